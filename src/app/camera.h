@@ -1,0 +1,49 @@
+// The viewer's camera and the input that steers it. Input handlers only change camera state;
+// the frame applies turnRate and moveSpeed once per frame.
+#pragma once
+
+#include "terrain/height_field.h"
+
+constexpr float kEyeHeight = 1.75f;          // world units above the ground
+constexpr int kCameraFly = 1;
+constexpr int kCameraWalk = 2;
+
+struct Camera {
+    float eyeX = 0.0f, eyeY = 1.75f, eyeZ = 5.0f;     // eye position, world units
+    float dirX = 0.0f, dirY = 0.0f, dirZ = -1.0f;     // view direction (not kept at length 1)
+    float baseYaw = 0.0f;     // radians; turned by the arrow keys, every drag starts from it
+    float dragYaw = 0.0f;     // radians, from the latest drag motion
+    float basePitch = 0.0f;   // radians, where every drag starts
+    float dragPitch = 0.0f;   // radians, from the latest drag motion, within +-1.57
+    float turnRate = 0.0f;    // radians added to baseYaw per frame
+    float moveSpeed = 0.0f;   // world units per frame along the view direction
+    int cameraMode = kCameraFly;
+    int pressX = -1000, pressY = 0;   // pointer at the latest button press, window pixels
+    bool rightPressed = false;        // guards the fly/walk toggle
+};
+
+// The viewer's camera.
+extern Camera camera;
+
+// Moves the eye by speed along the view direction, then applies the ground rule with the
+// field's height at the truncated eye position: walk sets the eye to ground + 1.75, fly raises it
+// to at least that.
+void moveCamera(Camera& camera, const HeightField& field, float speed);
+void moveCamera(float speed);
+
+// dirX = sin(yaw), dirZ = -cos(yaw) (double precision, stored as float); dirY unchanged.
+void turnCamera(Camera& camera, float yaw);
+void turnCamera(float yaw);
+
+// Arrow keys (GLUT special-key codes); other keys are ignored.
+void arrowKeyDown(Camera& camera, int key);
+void arrowKeyUp(Camera& camera, int key);
+
+// GLUT mouse and motion callbacks' camera logic.
+void mouseButton(Camera& camera, int button, int state, int x, int y);
+void mouseMotion(Camera& camera, int x, int y);
+
+// GLUT callbacks on the viewer's camera.
+void specialKeyUp(int key, int x, int y);
+void mouseButton(int button, int state, int x, int y);
+void mouseMotion(int x, int y);

@@ -1,0 +1,33 @@
+// Uncompressed TGA writing and the numbered screenshot files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Result codes of the writers.
+constexpr int kTgaWriteOk = 0;
+constexpr int kTgaWriteFailed = -5;  // the file cannot be created, or writing, flushing or closing it failed
+
+// Encodes width x height pixels of bitsPerPixel bits as a TGA file image: the 18-byte header
+// (image type 2 for 24 and 32 bits, 3 otherwise, descriptor 0) and the pixel bytes, R and B
+// exchanged for pixels of 3 or more bytes. pixels holds the bottom row first, R, G, B (, A).
+std::vector<uint8_t> encodeTga(int width, int height, int bitsPerPixel, const std::vector<uint8_t>& pixels);
+
+// Writes the encoded image to path, replacing any file there. Takes the pixel buffer over.
+// Returns kTgaWriteOk, or kTgaWriteFailed (a partial file is removed).
+int writeTga(const char* path, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels);
+
+// Number of the next screenshot file; counts every write attempt of the run.
+extern int screenshotCount;
+
+// Writes "<prefix><n>.tga" with n = screenshotCount, creating the file exclusively: where that
+// name exists already, n moves on until a free name is found, so no earlier file is overwritten.
+// screenshotCount ends one past the number tried last. Returns the writer's result.
+int writeNumberedTga(const char* prefix, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels);
+
+// Reads width x height RGBA pixels from the current GL read buffer at (x, y), the lower-left
+// corner in window pixels, and writes them with writeNumberedTga as a 32-bit TGA.
+// Needs a current GL context. Returns the writer's result (kTgaWriteFailed also for sizes that
+// do not fit the format or a buffer that cannot be allocated).
+int saveScreenshot(const char* prefix, int x, int y, int width, int height);

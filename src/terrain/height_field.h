@@ -1,0 +1,50 @@
+// The terrain's height field: a grid of samples read from a TGA heightmap and rescaled.
+// Each operation comes in two forms: one over an explicit field (what tests call) and one over
+// the viewer's single instance, heightField.
+#pragma once
+
+#include "math/vec3.h"
+
+#include <cstdint>
+#include <vector>
+
+struct HeightField {
+    int32_t width = 0;   // samples per row: the image width
+    int32_t depth = 0;   // number of rows: the image height
+    // width x depth samples, sample of (column, row) at row * width + column. Empty means
+    // no field is loaded (a loaded field always has at least one sample).
+    std::vector<float> heights;
+    // width x depth x 3 colour components in 0..1; only for 32-bit heightmaps, else empty.
+    std::vector<float> colours;
+    // width x depth world-space vertex normals; only when asked for at load, else empty.
+    std::vector<Vec3> normals;
+
+    bool loaded() const { return !heights.empty(); }
+    bool hasColours() const { return !colours.empty(); }
+    bool hasNormals() const { return !normals.empty(); }
+};
+
+// Status codes of loadHeightField and scaleHeightField.
+constexpr int kHeightFieldOk = 0;
+constexpr int kHeightFieldNoHeights = -1;     // scaleHeightField: no field loaded
+constexpr int kHeightFieldOutOfMemory = -3;   // an array, or the greyscale buffer, cannot be allocated
+constexpr int kHeightFieldUnreadable = -4;    // the image cannot be read, or has no samples
+
+// The viewer's height field, empty at start.
+extern HeightField heightField;
+
+// Fills the field from the TGA file at path: the last byte of each pixel / 255 as the height
+// (24-bit maps converted to grey first), R, G, B / 255 as colours for 32-bit maps, and the vertex
+// normals when withNormals is non-zero. Releases an earlier field first.
+int loadHeightField(HeightField& field, const char* path, int withNormals);
+int loadHeightField(const char* path, int withNormals);
+
+// Rescales the heights linearly so the lowest becomes minimum and the highest maximum (the
+// two in either order), prints "terrainScale:: %f %f %f %f %f %f\n" to standard output and
+// recomputes the normals if present. A field whose samples are all equal gets minimum everywhere.
+int scaleHeightField(HeightField& field, float minimum, float maximum);
+int scaleHeightField(float minimum, float maximum);
+
+// Releases the arrays; width and depth keep their values.
+void freeHeightField(HeightField& field);
+void freeHeightField();

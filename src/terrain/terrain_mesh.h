@@ -1,0 +1,38 @@
+// The terrain mesh: one triangle strip per pair of neighbouring rows, compiled into a display
+// list, and the ground-height query. The vertex sequence is a pure function (buildTerrainMesh);
+// buildTerrainList only replays it into GL.
+#pragma once
+
+#include "terrain/height_field.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+struct TerrainVertex {
+    float red = 1.0f, green = 1.0f, blue = 1.0f;  // only sent when the mesh has colours
+    Vec3 normal;                                   // only sent when the mesh has normals
+    float s = 0.0f, t = 0.0f;                      // texture coordinates
+    float x = 0.0f, y = 0.0f, z = 0.0f;            // world position
+};
+
+struct TerrainMesh {
+    bool hasColours = false;
+    bool hasNormals = false;
+    bool colourMaterial = false;   // colour material is turned on only with both colours and normals
+    int stripCount = 0;            // depth - 1 strips (0 for fewer than two rows)
+    int verticesPerStrip = 0;      // 2 x width
+    std::vector<TerrainVertex> vertices;  // strip after strip, vertex of row + 1 then of row, per column
+    int triangleCounter = 0;       // the figure printed by buildTerrainList: 2 x depth + 4 + 2 x width x (depth - 1)
+};
+
+// The vertex sequence of the field's strips, shifted by (x, y, z).
+TerrainMesh buildTerrainMesh(const HeightField& field, float x, float y, float z);
+
+// Compiles the viewer's height field into a new display list that binds terrainTexture, prints
+// "%d triangles created\n" and returns the list name. Needs a current GL context.
+GLuint buildTerrainList(float x, float y, float z);
+
+// Ground height at integer world coordinates, 0.0 outside the field or with no field loaded.
+float terrainHeightAt(const HeightField& field, int x, int z);
+float terrainHeightAt(int x, int z);

@@ -1,0 +1,64 @@
+// Layer rules of the terrain texture and the generator that owns them and their tile images.
+#pragma once
+
+#include "image/bmp.h"
+#include "math/vec3.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One rule: where a surface shows (height band, slope band, orientation shift) and how it looks
+// (a tile image, or a flat colour when there is none). Heights are on the scale of the sampled
+// heights (0..10 for terrain heights of 0..40); angles are in degrees.
+struct TextureLayer {
+    const RgbImage* tile = nullptr;   // owned by the generator; null: the flat colour is used
+    float red = 0.0f, green = 0.0f, blue = 0.0f;   // flat colour, 0..1
+    float heightLow = 0.0f;
+    float heightHigh = 0.0f;
+    float slopeLow = 0.0f;            // degrees, 0 level, 90 vertical; band lies between the two edges
+    float slopeHigh = 0.0f;
+    float heightFade = 0.0f;          // fade width on each side of the height band
+    float slopeFade = 0.0f;           // fade width on each side of the slope band, degrees
+    float orientationStrength = 0.0f; // height-band shift per unit of orientation factor
+    float orientation = 0.0f;         // degrees
+};
+
+using HeightSampler = float (*)(float x, float y);
+
+class TerrainTextureGenerator {
+public:
+    TerrainTextureGenerator() = default;
+    TerrainTextureGenerator(const TerrainTextureGenerator&) = delete;
+    TerrainTextureGenerator& operator=(const TerrainTextureGenerator&) = delete;
+    virtual ~TerrainTextureGenerator();
+
+    // Appends a layer. tilePath may be null (flat colour only); a tile that cannot be loaded
+    // leaves the flat colour. Colour components are on a 0..255 scale.
+    void addLayer(const char* tilePath, float red, float green, float blue, float heightLow, float heightHigh,
+                  float heightFade, float slopeLow, float slopeHigh, float slopeFade, float orientationStrength,
+                  float orientation);
+
+    const std::vector<TextureLayer>& layers() const { return layerList; }
+
+    // Colour of one texel: red in bits 0-7, green 8-15, blue 16-23. normal has unit length.
+    uint32_t shadeTexel(float height, const Vec3& normal, float x, float y) const;
+
+    // Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
+    // texture from sampler over origin (originX, originY), uploads it and writes "img.raw".
+    // Needs a current GL context.
+    void generate(GLuint textureName, HeightSampler sampler, float originX, float originY);
+
+private:
+    std::vector<TextureLayer> layerList;
+    std::vector<std::unique_ptr<RgbImage>> tiles;
+};
+
+// Adds the viewer's six layers, in their order, with tiles from "textures/".
+void addViewerLayers(TerrainTextureGenerator& generator);
+
+// Writes the three float outputs from the tile pixel (X mod sizeX, Y mod sizeY); nothing for a null tile.
+void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue);
+
+// The direction the texture's light travels; (-1, -1, -1) at start, normalised by each generation.
+extern Vec3 textureLightDirection;
