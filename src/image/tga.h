@@ -23,6 +23,7 @@ struct TgaImage {
     int32_t height = 0;         // number of rows (the header's unsigned 16-bit value)
     // width x height x (bitsPerPixel / 8) bytes, bottom row first, rows left to right; pixels of
     // 3 or more bytes in R, G, B (, A) order. Null when no buffer was allocated. Owned by the record.
+    // Allocated with new[] (through tgaAllocateBytes) and released with delete[].
     uint8_t* pixels = nullptr;
 };
 
@@ -42,3 +43,79 @@ void freeTga(TgaImage* image);
 // the memory for the grey buffer cannot be obtained (the image is then unchanged) or the image
 // has 2 bytes per pixel or fewer but is not 8-bit.
 bool convertTgaToGreyscale(TgaImage* image);
+
+// ---- Inner steps, exposed for tests and the fuzzer ----
+
+// Where the bytes of a TGA come from: a stdio stream or a buffer in memory.
+class TgaByteSource {
+public:
+    virtual ~TgaByteSource() = default;
+    // Reads up to count bytes into destination; returns how many were read. Fewer than count
+    // means the source ended or a read failed; the reader treats both alike.
+    virtual size_t read(uint8_t* destination, size_t count) = 0;
+    // Bytes left from the current position, or -1 when the source cannot tell (a pipe, say).
+    // Used to refuse a header whose sizes the data cannot fill before anything is allocated.
+    virtual int64_t remaining() const = 0;
+};
+
+// Reads from a buffer in memory, which must outlive the source.
+class TgaMemorySource : public TgaByteSource {
+public:
+    TgaMemorySource(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    size_t read(uint8_t* destination, size_t count) override;
+    int64_t remaining() const override;
+
+private:
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// Reads from an open stdio stream (not closed by the source). The remaining size is known for
+// regular files only.
+class TgaFileSource : public TgaByteSource {
+public:
+    explicit TgaFileSource(FILE* stream) : stream_(stream) {}
+    size_t read(uint8_t* destination, size_t count) override;
+    int64_t remaining() const override;
+
+private:
+    FILE* stream_;
+};
+
+// The 18-byte file header, every field kept (multi-byte fields are little-endian in the file).
+struct TgaHeader {
+    uint8_t idLength = 0;             // bytes of image ID between the header and the colour map
+    uint8_t colourMapType = 0;        // 1: a colour map follows the ID
+    uint8_t imageType = 0;            // 1, 2, 3 uncompressed; 9, 10, 11 run-length encoded
+    uint16_t colourMapFirstEntry = 0;
+    uint16_t colourMapLength = 0;     // entries
+    uint8_t colourMapEntrySize = 0;   // bits per entry
+    uint16_t xOrigin = 0;
+    uint16_t yOrigin = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint8_t pixelDepth = 0;           // bits per pixel
+    uint8_t descriptor = 0;           // bit 4: right origin, bit 5: top origin, bits 0-3: attribute bits
+};
+
+// Reads the 18 header bytes into header. Returns kTgaOk, or kTgaReadError when the source ends
+// inside the header.
+int readTgaHeader(TgaByteSource& source, TgaHeader& header);
+
+// Status a header gets before any pixel data is read: kTgaOk, kTgaColourMapped (type 1), or
+// kTgaUnsupported (other types, zero width or height, fewer than 8 bits per pixel).
+int checkTgaHeader(const TgaHeader& header);
+
+// Reads the pixel data of an accepted header, the source standing just after the header: skips
+// the ID and any colour map, then fills image.pixels in the buffer layout above (origin bits
+// applied, R and B exchanged). Returns kTgaOk, kTgaReadError (the data ends early; nothing is
+// allocated when the source knows its size is too small) or kTgaOutOfMemory.
+int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image);
+
+// Reads a whole TGA from source into a new record, as loadTga does after opening the file.
+TgaImage* readTga(TgaByteSource& source);
+
+// Allocator of the reader's and the greyscale conversion's pixel buffers: returns count bytes
+// from new[] (nothrow), or null. Tests replace it to simulate running out of memory.
+extern uint8_t* (*tgaAllocateBytes)(size_t count);
