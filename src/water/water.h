@@ -4,6 +4,16 @@
 #include <GL/gl.h>
 
 constexpr int kWaterGridSize = 64;
+constexpr int kWaterCentre = 32;          // grid point the rings run out from
+constexpr float kWaterPhaseStep = 0.01f;  // phase advance per frame
+
+// Wave number: a float 0.3 times the double 6.28318, so the product is a double (1.8849541).
+constexpr double kWaterWaveNumber = 0.3f * 6.28318;
+
+// One whole period of the phase, 2 pi / kWaterWaveNumber (3.3333361, not 1 / 0.3, since the
+// wave number's 6.28318 is short of 2 pi). Subtracting it shifts the sine's argument by 2 pi to
+// within 2e-7 radians, so wrapped phases give the same heights as unwrapped ones would.
+constexpr float kWaterPhasePeriod = float(6.283185307179586 / kWaterWaveNumber);
 
 class WaterSurface {
 public:
@@ -24,6 +34,19 @@ void initWater(WaterSurface& water);
 
 // amplitude 2, every phase 0.
 void resetWater(WaterSurface& water);
+
+// One frame's advance of one phase: + 0.01 as a float, then one whole period subtracted once the
+// phase reaches it. Keeping phases in [0, period) keeps the step 0.01 to float precision after
+// any number of frames (an unbounded float phase speeds up past 2^16 and freezes past 2^18).
+float advanceWaterPhase(float phase);
+
+// Ripple height for a phase at distance d (grid steps) from the centre:
+// amplitude x sin(K x (phase + d / -4)), the sum in float, the product and sine in double.
+float waterHeight(float amplitude, float phase, float distance);
+
+// Distance of grid point (i, j) from the centre: the squares summed in integers, the root in
+// double, stored as a float.
+float waterCentreDistance(int i, int j);
 
 // Advances every phase by one frame's step and recomputes every height.
 void animateWater(WaterSurface& water);

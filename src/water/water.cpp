@@ -1,0 +1,104 @@
+// The water sheet: ring-wave animation over the 64 x 64 grid (pure) and its immediate-mode drawing.
+#include "water/water.h"
+
+#include "image/bmp.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kWaterTexturePath = "textures/liquid_water.bmp";
+constexpr float kWaterTextureStep = 1.0f / 64.0f;   // texture extent of one cell side
+
+// Water frame origin in world units: the sheet's first corner and its level.
+constexpr float kWaterOriginX = -68.0f;
+constexpr float kWaterLevel = 10.0f;
+constexpr float kWaterOriginZ = -68.0f;
+
+// Grid coordinate k in the water's frame: 2.4 x k formed in double, passed on as a float.
+float gridCoordinate(int k) { return float(2.4 * k); }
+
+}  // namespace
+
+void initWater(WaterSurface& water) {
+    // A failed load keeps the earlier name (0 at the first set-up): the grid is then drawn untextured.
+    loadBmpTexture(kWaterTexturePath, water.texture);
+    resetWater(water);
+}
+
+void resetWater(WaterSurface& water) {
+    water.amplitude = 2.0f;
+    for (auto& row : water.phases) {
+        for (float& phase : row) phase = 0.0f;
+    }
+}
+
+float advanceWaterPhase(float phase) {
+    phase = phase + kWaterPhaseStep;
+    if (phase >= kWaterPhasePeriod) {
+        // fmod is exact; for a phase below two periods it equals phase - period.
+        phase = float(std::fmod(double(phase), double(kWaterPhasePeriod)));
+    }
+    return phase;
+}
+
+float waterHeight(float amplitude, float phase, float distance) {
+    const float argument = phase + distance / -4;
+    return float(amplitude * std::sin(kWaterWaveNumber * argument));
+}
+
+float waterCentreDistance(int i, int j) {
+    const int squared = (j - kWaterCentre) * (j - kWaterCentre) + (i - kWaterCentre) * (i - kWaterCentre);
+    return float(std::sqrt(double(squared)));
+}
+
+void animateWater(WaterSurface& water) {
+    for (int i = 0; i < kWaterGridSize; ++i) {
+        for (int j = 0; j < kWaterGridSize; ++j) {
+            const float distance = waterCentreDistance(i, j);
+            water.phases[i][j] = advanceWaterPhase(water.phases[i][j]);
+            water.heights[i][j] = waterHeight(water.amplitude, water.phases[i][j], distance);
+        }
+    }
+}
+
+void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[6]) {
+    const float s0 = float(j) / 64;
+    const float t0 = float(i) / 64;
+    const float s1 = s0 + kWaterTextureStep;
+    const float t1 = t0 + kWaterTextureStep;
+    const float x0 = gridCoordinate(i), x1 = gridCoordinate(i + 1);
+    const float z0 = gridCoordinate(j), z1 = gridCoordinate(j + 1);
+    const auto& h = water.heights;
+    // Two triangles, (1, 2, 3) and (4, 5, 6). Within the cell s follows the step in i and t the
+    // step in j, while s0 comes from j and t0 from i: cells do not join in texture space.
+    out[0] = {s0, t0, x0, h[i][j], z0};
+    out[1] = {s1, t0, x1, h[i + 1][j], z0};
+    out[2] = {s1, t1, x1, h[i + 1][j + 1], z1};
+    out[3] = {s0, t1, x0, h[i][j + 1], z1};
+    out[4] = {s0, t0, x0, h[i][j], z0};
+    out[5] = {s1, t1, x1, h[i + 1][j + 1], z1};
+}
+
+void drawWater(const WaterSurface& water) {
+    glBindTexture(GL_TEXTURE_2D, water.texture);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    // Left on the model-view matrix: the frame loads a fresh matrix before drawing anything else.
+    glTranslatef(kWaterOriginX, kWaterLevel, kWaterOriginZ);
+    glBegin(GL_TRIANGLES);
+    WaterVertex cell[6];
+    for (int i = 0; i < kWaterGridSize - 1; ++i) {
+        for (int j = 0; j < kWaterGridSize - 1; ++j) {
+            waterCellVertices(water, i, j, cell);
+            for (const WaterVertex& vertex : cell) {
+                glTexCoord2f(vertex.s, vertex.t);
+                glVertex3f(vertex.x, vertex.y, vertex.z);
+            }
+        }
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}

@@ -1,0 +1,149 @@
+// Water sheet: ring-wave heights, bounded phases, set-up without the texture file, cell vertices.
+#include "water/water.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A zeroed sheet set up as the scene set-up does, minus the texture.
+std::unique_ptr<WaterSurface> freshWater() {
+    auto water = std::make_unique<WaterSurface>();
+    resetWater(*water);
+    return water;
+}
+
+TEST(WaterAnimation, FirstStepHeights) {
+    auto water = freshWater();
+    animateWater(*water);
+    for (const auto& row : water->phases) {
+        for (float phase : row) ASSERT_EQ(phase, 0.01f);
+    }
+    EXPECT_NEAR(water->heights[32][32], 0.0377f, 5e-5f);
+    EXPECT_NEAR(water->heights[32][36], -1.9134f, 5e-5f);
+    EXPECT_NEAR(water->heights[0][0], -1.2641f, 5e-5f);
+    EXPECT_FLOAT_EQ(waterCentreDistance(0, 0), 45.254833f);
+    // The Part's formula on the same float inputs, step by step.
+    const float argument = 0.01f + waterCentreDistance(0, 0) / -4;
+    EXPECT_EQ(water->heights[0][0], float(2.0f * std::sin(0.3f * 6.28318 * argument)));
+}
+
+TEST(WaterAnimation, RingsAreSymmetricAndWithinAmplitude) {
+    auto water = freshWater();
+    for (int frame = 0; frame < 400; ++frame) {   // past the first phase wrap at frame 334
+        animateWater(*water);
+        std::map<int, float> heightBySquaredDistance;
+        for (int i = 0; i < kWaterGridSize; ++i) {
+            for (int j = 0; j < kWaterGridSize; ++j) {
+                const float height = water->heights[i][j];
+                ASSERT_LE(std::fabs(height), water->amplitude) << i << "," << j;
+                const int squared = (i - 32) * (i - 32) + (j - 32) * (j - 32);
+                auto [it, inserted] = heightBySquaredDistance.emplace(squared, height);
+                if (!inserted) {
+                    ASSERT_EQ(it->second, height) << "frame " << frame << " at " << i << "," << j;
+                }
+            }
+        }
+    }
+}
+
+TEST(WaterAnimation, ResetRestartsTheRipples) {
+    auto water = freshWater();
+    animateWater(*water);
+    const float firstCentre = water->heights[32][32];
+    const float firstCorner = water->heights[0][0];
+    for (int frame = 0; frame < 50; ++frame) animateWater(*water);
+    water->amplitude = 0.5f;
+    resetWater(*water);
+    EXPECT_EQ(water->amplitude, 2.0f);
+    animateWater(*water);
+    EXPECT_EQ(water->heights[32][32], firstCentre);
+    EXPECT_EQ(water->heights[0][0], firstCorner);
+}
+
+TEST(WaterPhase, WrapKeepsTheWave) {
+    // The period makes the sine's argument move by 2 pi: heights just after a wrap match those
+    // computed from the unwrapped phase.
+    EXPECT_NEAR(kWaterWaveNumber * kWaterPhasePeriod, 6.283185307179586, 1e-6);
+    float wrapped = 0.0f;
+    double unwrapped = 0.0;
+    for (int step = 0; step < 1000; ++step) {
+        wrapped = advanceWaterPhase(wrapped);
+        unwrapped += 0.01;
+        ASSERT_GE(wrapped, 0.0f);
+        ASSERT_LT(wrapped, kWaterPhasePeriod);
+        for (float distance : {0.0f, 4.0f, 45.254833f}) {
+            const double reference = 2.0 * std::sin(kWaterWaveNumber * (unwrapped - distance / 4.0));
+            ASSERT_NEAR(waterHeight(2.0f, wrapped, distance), reference, 1e-4) << "step " << step;
+        }
+    }
+}
+
+TEST(WaterPhase, StillAdvancesAfterTenMillionSteps) {
+    float phase = 0.0f;
+    for (int step = 0; step < 10'000'000; ++step) phase = advanceWaterPhase(phase);
+    EXPECT_GE(phase, 0.0f);
+    EXPECT_LT(phase, kWaterPhasePeriod);
+    // The next steps still move by 0.01 (to float precision at this magnitude), neither faster
+    // nor frozen; a wrap shows as a step of 0.01 - period.
+    for (int step = 0; step < 1000; ++step) {
+        const float next = advanceWaterPhase(phase);
+        float advance = next - phase;
+        if (advance < 0) advance += kWaterPhasePeriod;
+        ASSERT_NEAR(advance, 0.01f, 1e-6f) << "step " << step;
+        phase = next;
+    }
+}
+
+TEST(WaterSetUp, WithoutTheTextureFileTheGridIsStillAnimated) {
+    // A working directory with no textures/ folder: the load fails, the name stays.
+    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "water_test_no_texture";
+    std::filesystem::create_directories(directory);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    auto water = std::make_unique<WaterSurface>();
+    water->phases[5][5] = 1.0f;
+    initWater(*water);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(water->texture, 0u);
+    EXPECT_EQ(water->amplitude, 2.0f);
+    EXPECT_EQ(water->phases[5][5], 0.0f);
+    animateWater(*water);
+    EXPECT_NEAR(water->heights[32][36], -1.9134f, 5e-5f);
+    WaterVertex cell[6];
+    waterCellVertices(*water, 32, 35, cell);
+    EXPECT_EQ(cell[3].y, water->heights[32][36]);
+}
+
+TEST(WaterCell, VertexTable) {
+    auto water = freshWater();
+    for (int i = 0; i < kWaterGridSize; ++i) {
+        for (int j = 0; j < kWaterGridSize; ++j) water->heights[i][j] = float(i * 100 + j);
+    }
+    const int i = 10, j = 62;   // the last column of cells, whose far corner is column 63
+    WaterVertex cell[6];
+    waterCellVertices(*water, i, j, cell);
+    const float s0 = 62.0f / 64, t0 = 10.0f / 64, e = 0.015625f;
+    const float x0 = float(2.4 * 10), x1 = float(2.4 * 11), z0 = float(2.4 * 62), z1 = float(2.4 * 63);
+    const WaterVertex expected[6] = {
+        {s0, t0, x0, 1062.0f, z0},         {s0 + e, t0, x1, 1162.0f, z0}, {s0 + e, t0 + e, x1, 1163.0f, z1},
+        {s0, t0 + e, x0, 1063.0f, z1},     {s0, t0, x0, 1062.0f, z0},     {s0 + e, t0 + e, x1, 1163.0f, z1},
+    };
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE("vertex " + std::to_string(k + 1));
+        EXPECT_EQ(cell[k].s, expected[k].s);
+        EXPECT_EQ(cell[k].t, expected[k].t);
+        EXPECT_EQ(cell[k].x, expected[k].x);
+        EXPECT_EQ(cell[k].y, expected[k].y);
+        EXPECT_EQ(cell[k].z, expected[k].z);
+    }
+    // 2.4 x k is formed in double: 2.4f x 63 would round differently.
+    EXPECT_NE(z1, 2.4f * 63);
+}
+
+}  // namespace
