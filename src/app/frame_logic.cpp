@@ -1,0 +1,34 @@
+// Frame-rate rule, reshape arithmetic and overlay line table.
+#include "app/frame_logic.h"
+
+#include <cstdio>
+
+bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize) {
+    frameCount = frameCount + 1;
+    // In 64 bits: the toolkit's millisecond clock is a signed int that may wrap after 24 days.
+    const long long elapsed = (long long)now - lastFpsTime;
+    if (elapsed <= kFpsIntervalMs) return false;
+    std::snprintf(fpsText, fpsTextSize, "FPS:%4.2f", frameCount * 1000.0 / double(elapsed));
+    lastFpsTime = now;
+    frameCount = 0;
+    return true;
+}
+
+ReshapeSize reshapeSize(int width, int height) {
+    if (height == 0) height = 1;
+    return ReshapeSize{width, height, float(width * 1.0 / height)};
+}
+
+std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, const char* statusText) {
+    return {{
+        {30.0f, 15.0f, "Heightmapped Terrain"},
+        {30.0f, 30.0f, fpsText},
+        {30.0f, 45.0f, "F1  - Display  640x480 32 bits"},
+        {30.0f, 60.0f, "F2  - Display  800x600 32 bits"},
+        {30.0f, 75.0f, "F3  - Display  1024x768 32 bits"},
+        {30.0f, 90.0f, "F4  - Window Mode"},
+        {30.0f, 105.0f, "F12 - Grab Screen"},
+        {30.0f, 120.0f, "Esc - Quit"},
+        {30.0f, 135.0f, statusText},
+    }};
+}

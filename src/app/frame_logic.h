@@ -1,0 +1,37 @@
+// Pure decisions of the frame and the window: the frame-rate update rule, the reshape arithmetic
+// and the overlay's line table. No GL here; frame.cpp applies them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+constexpr size_t kFpsTextSize = 60;      // bytes of the frame-rate line, terminating zero included
+constexpr size_t kStatusTextSize = 84;   // bytes of the display-mode line, terminating zero included
+constexpr int kFpsIntervalMs = 1000;     // the figure is refreshed once more than this has passed
+
+// Counts one frame drawn at elapsed time now (ms since the toolkit started). When more than
+// 1000 ms have passed since lastFpsTime, writes "FPS:%4.2f" of frameCount x 1000.0 / elapsed
+// into fpsText (bounded by fpsTextSize), sets lastFpsTime = now and frameCount = 0, and returns
+// true; otherwise only the count grows.
+bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize);
+
+// The size a reshape stores: a height of 0 taken as 1, the width unchanged (0 included), and the
+// aspect ratio width x 1.0 / height rounded to a float.
+struct ReshapeSize {
+    int width;
+    int height;
+    float aspectRatio;
+};
+ReshapeSize reshapeSize(int width, int height);
+
+// One overlay line: baseline start in overlay coordinates (pixels from the left, y downward from
+// the top) and its text.
+struct OverlayLine {
+    float x;
+    float y;
+    const char* text;
+};
+constexpr int kOverlayLineCount = 9;
+
+// The nine lines in drawing order: title, frame rate, six help lines, display mode.
+std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, const char* statusText);

@@ -1,0 +1,91 @@
+// Frame-rate rule, reshape arithmetic and the overlay's line table.
+#include "app/frame_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct FrameRate {
+    int frameCount = 0;
+    int lastFpsTime = 0;
+    char fpsText[kFpsTextSize] = "";
+    bool frameAt(int now) { return countFrame(frameCount, lastFpsTime, now, fpsText, sizeof fpsText); }
+};
+
+TEST(FrameRate, UpdatesOnlyAfterMoreThanOneSecond) {
+    FrameRate rate;
+    rate.lastFpsTime = 5000;
+    EXPECT_FALSE(rate.frameAt(6000));   // exactly 1000 ms: no update
+    EXPECT_EQ(rate.frameCount, 1);
+    EXPECT_STREQ(rate.fpsText, "");
+    EXPECT_TRUE(rate.frameAt(6001));
+    EXPECT_EQ(rate.lastFpsTime, 6001);
+    EXPECT_EQ(rate.frameCount, 0);
+    EXPECT_STREQ(rate.fpsText, "FPS:2.00");   // 2 x 1000.0 / 1001, "%4.2f"
+}
+
+TEST(FrameRate, SixtyFramesOverTwelveHundredMillisecondsThenRestart) {
+    FrameRate rate;
+    for (int frame = 1; frame < 60; ++frame) ASSERT_FALSE(rate.frameAt(frame * 16));
+    EXPECT_TRUE(rate.frameAt(1200));
+    EXPECT_STREQ(rate.fpsText, "FPS:50.00");
+    EXPECT_EQ(rate.frameCount, 0);
+    EXPECT_FALSE(rate.frameAt(1216));
+    EXPECT_EQ(rate.frameCount, 1);
+    EXPECT_STREQ(rate.fpsText, "FPS:50.00");   // kept until the next update
+}
+
+TEST(FrameRate, FirstFigureCountsFromClockStartAndTextIsBounded) {
+    FrameRate rate;
+    EXPECT_TRUE(rate.frameAt(4000));   // measured from lastFpsTime 0: start-up time included
+    EXPECT_STREQ(rate.fpsText, "FPS:0.25");
+    // A tiny buffer truncates instead of overrunning.
+    int frameCount = 99999, lastFpsTime = 0;
+    char small[6];
+    EXPECT_TRUE(countFrame(frameCount, lastFpsTime, 1001, small, sizeof small));
+    EXPECT_STREQ(small, "FPS:9");
+}
+
+TEST(Reshape, HeightZeroAndWidthZero) {
+    const ReshapeSize zeroHeight = reshapeSize(800, 0);
+    EXPECT_EQ(zeroHeight.width, 800);
+    EXPECT_EQ(zeroHeight.height, 1);
+    EXPECT_EQ(zeroHeight.aspectRatio, 800.0f);
+    const ReshapeSize zeroWidth = reshapeSize(0, 480);
+    EXPECT_EQ(zeroWidth.width, 0);
+    EXPECT_EQ(zeroWidth.height, 480);
+    EXPECT_EQ(zeroWidth.aspectRatio, 0.0f);
+    // width x 1.0 / height in double, then rounded once to a float.
+    EXPECT_EQ(reshapeSize(640, 480).aspectRatio, float(640 * 1.0 / 480));
+    EXPECT_EQ(reshapeSize(1, 3).aspectRatio, float(1.0 / 3));
+}
+
+TEST(Overlay, LineTable) {
+    const char* fps = "FPS:59.94";
+    const char* status = "Current Mode: Window";
+    const auto lines = overlayLines(fps, status);
+    const std::string expected[kOverlayLineCount] = {
+        "Heightmapped Terrain",
+        "FPS:59.94",
+        "F1  - Display  640x480 32 bits",
+        "F2  - Display  800x600 32 bits",
+        "F3  - Display  1024x768 32 bits",
+        "F4  - Window Mode",
+        "F12 - Grab Screen",
+        "Esc - Quit",
+        "Current Mode: Window",
+    };
+    for (int line = 0; line < kOverlayLineCount; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line + 1));
+        EXPECT_EQ(lines[line].x, 30.0f);
+        EXPECT_EQ(lines[line].y, 15.0f * (line + 1));
+        EXPECT_EQ(lines[line].text, expected[line]);
+    }
+    // Lines 2 and 9 show the live buffers, not copies.
+    EXPECT_EQ(lines[1].text, fps);
+    EXPECT_EQ(lines[8].text, status);
+}
+
+}  // namespace
