@@ -31,12 +31,41 @@ enum class DibError {
 // The message text for an error, with path substituted where the text has %s.
 std::string dibErrorMessage(DibError error, const char* path);
 
+// Largest decoded image, in bytes of `data` (sizeX x sizeY x 3), that decodeDib hands out by
+// default. Larger images are refused as OutOfMemory. Uncompressed images are refused long before
+// this unless the file holds their pixels; the cap is what bounds run-length images, whose
+// end-of-line, delta and end-of-bitmap codes let a few bytes describe any size.
+constexpr uint64_t kMaxDibImageBytes = uint64_t(1) << 30;
+
 // Decodes a "BM" file or a bare bitmap (header at byte 0) from memory. Returns the image, or
 // null with *error set (error may be null).
+//
+// Accepted: 12-byte core and 40-byte info headers; 1, 4 and 8-bit palettes (colour count from the
+// header, else 2^bits); 16-bit 5-5-5, 24-bit and 32-bit BI_RGB; BI_BITFIELDS at 16 and 32 bits;
+// RLE8 at 8 bits and RLE4 at 4 bits; negative heights (top-down, RLE included). Rows come out
+// bottom row first whatever the file's order.
+// Choices where the format leaves room:
+// - zero or negative width, zero height: ConversionError;
+// - RLE on the other depth (RLE8 at 4 bits, RLE4 at 8 bits), bit fields on other depths:
+//   ConversionError;
+// - bit-field masks are taken as they are: a channel is the bits from the mask's lowest to its
+//   highest set bit; a zero mask gives 0; narrower channels widen to 8 bits with rounding
+//   (v * 255 / (2^n - 1)), wider ones keep their top 8 bits;
+// - pixels that RLE codes skip (delta, early end of line or of bitmap) are black;
+// - RLE data may end without an end-of-bitmap code once every row is complete; end-of-line codes
+//   after the last row are ignored, pixels or deltas there are refused;
+// - the uncompressed last row need not carry its padding bytes;
+// - for a bare bitmap the colour table at the header's count is skipped before the pixels, also
+//   at 16 to 32 bits; in a "BM" file the pixels are where the file header says.
 std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError* error);
 
+// Same, with a different cap on the decoded size (the fuzzer uses a small one).
+std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError* error,
+                                    uint64_t maxImageBytes);
+
 // Reads the file at path into memory and decodes it. On failure prints one line
-// "Error: <message>" to standard error and returns null.
+// "Error: <message>" to standard error and returns null. A path that is not a regular file, or
+// whose read fails, gives CannotRead.
 std::unique_ptr<RgbImage> loadDibImage(const char* path);
 
 // Null for a null path or a file that cannot be opened for reading (no message); otherwise
