@@ -5,6 +5,7 @@
 
 #include "math/vec3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,11 @@ struct HeightField {
 constexpr int kHeightFieldOk = 0;
 constexpr int kHeightFieldNoHeights = -1;     // scaleHeightField: no field loaded
 constexpr int kHeightFieldOutOfMemory = -3;   // an array, or the greyscale buffer, cannot be allocated
-constexpr int kHeightFieldUnreadable = -4;    // the image cannot be read, or has no samples
+constexpr int kHeightFieldUnreadable = -4;    // the image cannot be read, has no samples or < 8 bits per pixel
+
+// Largest field loadHeightField accepts (8192 x 8192 samples): with normals and colours that is
+// already 1.75 GiB of arrays; larger maps are refused with kHeightFieldOutOfMemory.
+constexpr size_t kMaxHeightFieldSamples = size_t(1) << 26;
 
 // The viewer's height field, empty at start.
 extern HeightField heightField;

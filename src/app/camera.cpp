@@ -1,0 +1,124 @@
+// The viewer's camera: the per-frame move and turn, and the arrow-key and mouse handlers that
+// set its speeds and look direction. Angles are radians; positions world units with y up.
+#include "app/camera.h"
+
+#include "terrain/terrain_mesh.h"
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+Camera camera;
+
+namespace {
+
+constexpr float kTurnRate = 0.005f;      // radians per frame while Left or Right is held
+constexpr float kMoveSpeed = 1.0f;       // world units per frame while Up or Down is held
+constexpr double kLookPerPixel = 0.001;  // radians per pixel of pointer travel
+constexpr double kPitchLimit = 1.57;     // radians, either way
+
+// Truncates toward zero like a cast, saturating beyond the int range (far outside any terrain)
+// instead of the undefined conversion; NaN goes to the lowest int.
+int truncateToInt(float value) {
+    if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (!(value > -2147483648.0f)) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void moveCamera(Camera& camera, const HeightField& field, float speed) {
+    camera.eyeX += speed * camera.dirX;
+    camera.eyeZ += speed * camera.dirZ;
+    camera.eyeY += speed * camera.dirY;
+    const float ground = terrainHeightAt(field, truncateToInt(camera.eyeX), truncateToInt(camera.eyeZ)) + kEyeHeight;
+    if (camera.cameraMode == kCameraWalk) {
+        camera.eyeY = ground;
+    } else if (camera.eyeY < ground) {
+        camera.eyeY = ground;
+    }
+}
+
+void moveCamera(float speed) { moveCamera(camera, heightField, speed); }
+
+void turnCamera(Camera& camera, float yaw) {
+    camera.dirX = static_cast<float>(std::sin(double(yaw)));
+    camera.dirZ = static_cast<float>(-std::cos(double(yaw)));
+}
+
+void turnCamera(float yaw) { turnCamera(camera, yaw); }
+
+// Each press sets its value; a later press in the opposite sense overrides an earlier one.
+void arrowKeyDown(Camera& camera, int key) {
+    switch (key) {
+        case GLUT_KEY_LEFT: camera.turnRate = -kTurnRate; break;
+        case GLUT_KEY_RIGHT: camera.turnRate = kTurnRate; break;
+        case GLUT_KEY_UP: camera.moveSpeed = kMoveSpeed; break;
+        case GLUT_KEY_DOWN: camera.moveSpeed = -kMoveSpeed; break;
+        default: break;
+    }
+}
+
+// A release stops only motion in its own key's sense, so releasing the key pressed first while
+// the opposite one is still held keeps the later motion going.
+void arrowKeyUp(Camera& camera, int key) {
+    switch (key) {
+        case GLUT_KEY_LEFT:
+            if (camera.turnRate < 0.0f) camera.turnRate = 0.0f;
+            break;
+        case GLUT_KEY_RIGHT:
+            if (camera.turnRate > 0.0f) camera.turnRate = 0.0f;
+            break;
+        case GLUT_KEY_UP:
+            if (camera.moveSpeed > 0.0f) camera.moveSpeed = 0.0f;
+            break;
+        case GLUT_KEY_DOWN:
+            if (camera.moveSpeed < 0.0f) camera.moveSpeed = 0.0f;
+            break;
+        default: break;
+    }
+}
+
+void mouseButton(Camera& camera, int button, int state, int x, int y) {
+    if (state == GLUT_DOWN) {
+        camera.pressX = x;
+        camera.pressY = y;
+        // Any press clears the guard except a right one, so a right press followed by another
+        // press before its release does not toggle the mode.
+        camera.rightPressed = (button == GLUT_RIGHT_BUTTON);
+    } else if (state == GLUT_UP) {
+        if (button == GLUT_RIGHT_BUTTON && camera.rightPressed) camera.cameraMode = 3 - camera.cameraMode;
+        camera.basePitch = camera.dragPitch;
+        camera.baseYaw = camera.dragYaw;
+        // Releasing another button re-arms the guard for a right button still held.
+        camera.rightPressed = (button != GLUT_RIGHT_BUTTON);
+    }
+}
+
+void mouseMotion(Camera& camera, int x, int y) {
+    // Pointer travel since the press, in window pixels (x right, y down); 64-bit so that no
+    // coordinates can overflow, exact in double.
+    const double travelX = double(int64_t(x) - int64_t(camera.pressX));
+    const double travelY = double(int64_t(y) - int64_t(camera.pressY));
+    camera.dragYaw = static_cast<float>(double(camera.baseYaw) + travelX * kLookPerPixel);
+    camera.dragPitch = static_cast<float>(double(camera.basePitch) + travelY * kLookPerPixel);
+    // Compared in double; the stored limit is the float nearest 1.57.
+    if (double(camera.dragPitch) > kPitchLimit) {
+        camera.dragPitch = static_cast<float>(kPitchLimit);
+    } else if (double(camera.dragPitch) < -kPitchLimit) {
+        camera.dragPitch = static_cast<float>(-kPitchLimit);
+    }
+    const double yaw = camera.dragYaw;
+    const double pitch = camera.dragPitch;
+    camera.dirX = static_cast<float>(std::sin(yaw) * std::cos(pitch));
+    camera.dirZ = static_cast<float>(-std::cos(yaw) * std::cos(pitch));
+    camera.dirY = static_cast<float>(-std::sin(pitch));
+}
+
+void specialKeyUp(int key, int /*x*/, int /*y*/) { arrowKeyUp(camera, key); }
+
+void mouseButton(int button, int state, int x, int y) { mouseButton(camera, button, state, x, y); }
+
+void mouseMotion(int x, int y) { mouseMotion(camera, x, y); }

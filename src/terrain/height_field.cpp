@@ -1,0 +1,128 @@
+// The terrain's height field: filling it from a TGA heightmap, rescaling its heights and
+// releasing it. Heights are 32-bit floats in 0..1 after loading, in the requested range after scaling.
+#include "terrain/height_field.h"
+
+#include "image/tga.h"
+#include "terrain/normals.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+HeightField heightField;
+
+namespace {
+
+struct TgaDeleter {
+    void operator()(TgaImage* image) const { freeTga(image); }
+};
+using TgaHandle = std::unique_ptr<TgaImage, TgaDeleter>;
+
+// Resizes an array of the field, reporting an allocation failure instead of throwing.
+template <typename T>
+bool allocate(std::vector<T>& array, size_t count) {
+    try {
+        array.assign(count, T());
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int loadHeightField(HeightField& field, const char* path, int withNormals) {
+    if (field.loaded()) freeHeightField(field);
+
+    // The image record is released on every path, the failures included.
+    TgaHandle image(loadTga(path));
+    if (!image || image->status != kTgaOk || image->pixels == nullptr) return kHeightFieldUnreadable;
+
+    int bytes = image->bitsPerPixel / 8;
+    // Depths below 8 bits have no byte to take a height from.
+    if (bytes == 0) return kHeightFieldUnreadable;
+    if (bytes == 3) {
+        // The conversion leaves the image as it was when it cannot get its grey buffer; reading
+        // 3-byte pixels as 1-byte ones would then give garbage, so that is an allocation failure.
+        if (!convertTgaToGreyscale(image.get()) || image->bitsPerPixel != 8) return kHeightFieldOutOfMemory;
+        bytes = 1;
+    }
+
+    field.width = image->width;
+    field.depth = image->height;
+    // A map with no samples cannot be drawn or scaled; it counts as unreadable.
+    if (field.width <= 0 || field.depth <= 0) return kHeightFieldUnreadable;
+    const size_t count = size_t(field.width) * size_t(field.depth);
+    if (count > kMaxHeightFieldSamples) return kHeightFieldOutOfMemory;
+
+    if (!allocate(field.heights, count)) return kHeightFieldOutOfMemory;
+    if (withNormals != 0 && !allocate(field.normals, count)) return kHeightFieldOutOfMemory;
+    if (bytes == 4 && !allocate(field.colours, count * 3)) return kHeightFieldOutOfMemory;
+
+    // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
+    // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
+    const uint8_t* pixels = image->pixels;
+    const size_t stride = size_t(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        field.heights[i] = static_cast<float>(pixels[stride * i + stride - 1] / 255.0);
+        if (bytes == 4) {
+            for (size_t n = 0; n < 3; ++n) field.colours[3 * i + n] = static_cast<float>(pixels[4 * i + n] / 255.0);
+        }
+    }
+
+    if (withNormals != 0) computeVertexNormals(field);
+    return kHeightFieldOk;
+}
+
+int loadHeightField(const char* path, int withNormals) { return loadHeightField(heightField, path, withNormals); }
+
+int scaleHeightField(HeightField& field, float minimum, float maximum) {
+    if (!field.loaded()) return kHeightFieldNoHeights;
+
+    if (minimum > maximum) std::swap(minimum, maximum);
+    const float range = maximum - minimum;
+
+    std::vector<float>& heights = field.heights;
+    const size_t count = heights.size();
+    float lowest = heights[0];
+    float highest = heights[0];
+    for (size_t i = 1; i < count; ++i) {
+        if (heights[i] > highest) highest = heights[i];
+        if (heights[i] < lowest) lowest = heights[i];
+    }
+
+    // t and the new height in double, stored as float. A field of equal samples would divide
+    // zero by zero: every sample becomes minimum instead, and t counts as 0.
+    float lastT = 0.0f;
+    if (highest == lowest) {
+        for (size_t i = 0; i < count; ++i) heights[i] = minimum;
+    } else {
+        const double span = double(highest) - double(lowest);
+        for (size_t i = 0; i < count; ++i) {
+            const double t = (double(heights[i]) - double(lowest)) / span;
+            heights[i] = static_cast<float>(double(minimum) + t * double(range));
+            if (i == count - 1) lastT = static_cast<float>(t);
+        }
+    }
+
+    std::printf("terrainScale:: %f %f %f %f %f %f\n", minimum, maximum, lowest, highest, range, lastT);
+
+    if (field.hasNormals()) computeVertexNormals(field);
+    return kHeightFieldOk;
+}
+
+int scaleHeightField(float minimum, float maximum) { return scaleHeightField(heightField, minimum, maximum); }
+
+void freeHeightField(HeightField& field) {
+    // swap with empty vectors so the memory is really returned, not only the sizes cleared.
+    std::vector<float>().swap(field.heights);
+    std::vector<float>().swap(field.colours);
+    std::vector<Vec3>().swap(field.normals);
+}
+
+void freeHeightField() { freeHeightField(heightField); }

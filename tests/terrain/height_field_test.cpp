@@ -1,0 +1,244 @@
+// Height field: heights and colours read from real TGA bytes, refusals with their status codes,
+// and the rescale with its console line.
+#include "terrain/height_field.h"
+
+#include "image/tga.h"
+#include "tga_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LoadCase {
+    const char* name;
+    int imageType;
+    int bitsPerPixel;
+    int width, height;
+    std::vector<uint8_t> stored;   // pixel bytes as the file holds them (B, G, R (, A))
+    std::vector<float> heights;
+    std::vector<float> colours;    // empty: the field has no colours
+};
+
+const std::vector<LoadCase>& loadCases() {
+    static const std::vector<LoadCase> cases = {
+        // 8-bit: the byte itself; rows in file order.
+        {"grey8", 3, 8, 3, 2, {0, 51, 255, 102, 153, 204}, {0.0f, 0.2f, 1.0f, 0.4f, 0.6f, 0.8f}, {}},
+        // 16-bit: the second byte of each pixel.
+        {"grey16", 2, 16, 2, 1, {7, 204, 255, 0}, {0.8f, 0.0f}, {}},
+        // 24-bit: grey (0.3 R + 0.59 G) + 0.11 B truncated; 128 grey gives 127, stored 30, 20, 10 is
+        // R 10, G 20, B 30, which gives 18.
+        {"colour24", 2, 24, 2, 1, {128, 128, 128, 30, 20, 10}, {float(127 / 255.0), float(18 / 255.0)}, {}},
+        // 32-bit: alpha is the height, R, G, B the colour. Stored B 51, G 0, R 255, A 102.
+        {"colour32", 2, 32, 2, 1, {51, 0, 255, 102, 0, 255, 0, 255}, {0.4f, 1.0f}, {1.0f, 0.0f, 0.2f, 0.0f, 1.0f, 0.0f}},
+    };
+    return cases;
+}
+
+std::string captureScale(HeightField& field, float minimum, float maximum, int* status) {
+    testing::internal::CaptureStdout();
+    *status = scaleHeightField(field, minimum, maximum);
+    return testing::internal::GetCapturedStdout();
+}
+
+HeightField fieldOf(int width, int depth, std::vector<float> heights) {
+    HeightField field;
+    field.width = width;
+    field.depth = depth;
+    field.heights = std::move(heights);
+    return field;
+}
+
+TEST(LoadHeightField, TakesHeightsAndColoursByPixelDepth) {
+    for (const LoadCase& c : loadCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTgaFixture(c.name, c.imageType, c.bitsPerPixel, c.width, c.height, c.stored);
+        HeightField field;
+        ASSERT_EQ(loadHeightField(field, path.c_str(), 0), kHeightFieldOk);
+        EXPECT_EQ(field.width, c.width);
+        EXPECT_EQ(field.depth, c.height);
+        EXPECT_EQ(field.heights, c.heights);
+        EXPECT_EQ(field.colours, c.colours);
+        EXPECT_FALSE(field.hasNormals());
+    }
+}
+
+TEST(LoadHeightField, ComputesNormalsOnlyWhenAsked) {
+    const std::string path = writeTgaFixture("normals", 3, 8, 2, 2, {0, 0, 0, 0});
+    HeightField field;
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 1), kHeightFieldOk);
+    ASSERT_EQ(field.normals.size(), 4u);
+    for (const Vec3& normal : field.normals) EXPECT_EQ(normal.y, 1.0f);
+
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), kHeightFieldOk);
+    EXPECT_FALSE(field.hasNormals());
+    int status = 0;
+    captureScale(field, 0.0f, 40.0f, &status);
+    EXPECT_FALSE(field.hasNormals());
+}
+
+TEST(LoadHeightField, RefusesUnreadableImagesWithMinusFour) {
+    struct Refusal {
+        const char* name;
+        int imageType, bitsPerPixel, width, height;
+        std::vector<uint8_t> stored;
+    };
+    const std::vector<Refusal> refusals = {
+        {"rle", 10, 24, 1, 1, {1, 2, 3}},
+        {"colourmapped", 1, 8, 1, 1, {1}},
+        {"fourbits", 3, 4, 2, 1, {1, 2}},
+        {"nowidth", 3, 8, 0, 4, {}},
+        {"norows", 3, 8, 4, 0, {}},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const std::string path = writeTgaFixture(r.name, r.imageType, r.bitsPerPixel, r.width, r.height, r.stored);
+        HeightField field;
+        EXPECT_EQ(loadHeightField(field, path.c_str(), 1), kHeightFieldUnreadable);
+        EXPECT_FALSE(field.loaded());
+    }
+    HeightField field;
+    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1), kHeightFieldUnreadable);
+    EXPECT_FALSE(field.loaded());
+}
+
+TEST(LoadHeightField, ReleasesTheEarlierFieldFirst) {
+    const std::string colour = writeTgaFixture("first", 2, 32, 1, 1, {51, 0, 255, 102});
+    HeightField field;
+    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), kHeightFieldOk);
+    ASSERT_TRUE(field.hasColours());
+
+    const std::string grey = writeTgaFixture("second", 3, 8, 1, 1, {255});
+    ASSERT_EQ(loadHeightField(field, grey.c_str(), 0), kHeightFieldOk);
+    EXPECT_EQ(field.heights, std::vector<float>{1.0f});
+    EXPECT_FALSE(field.hasColours());
+    EXPECT_FALSE(field.hasNormals());
+
+    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), kHeightFieldOk);
+    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1), kHeightFieldUnreadable);
+    EXPECT_FALSE(field.loaded());
+    EXPECT_FALSE(field.hasColours());
+    EXPECT_FALSE(field.hasNormals());
+}
+
+// The pixel buffer is the first allocation of the reader, the grey buffer the second.
+int allocationsBeforeFailure = 0;
+uint8_t* failingAllocation(size_t count) {
+    if (allocationsBeforeFailure-- <= 0) return nullptr;
+    return new (std::nothrow) uint8_t[count];
+}
+
+TEST(LoadHeightField, GreyscaleConversionOutOfMemoryIsMinusThree) {
+    const std::string path = writeTgaFixture("greyfails", 2, 24, 2, 1, {1, 2, 3, 4, 5, 6});
+    uint8_t* (*const original)(size_t) = tgaAllocateBytes;
+    tgaAllocateBytes = failingAllocation;
+    allocationsBeforeFailure = 1;
+    HeightField field;
+    const int status = loadHeightField(field, path.c_str(), 0);
+    tgaAllocateBytes = original;
+    EXPECT_EQ(status, kHeightFieldOutOfMemory);
+}
+
+TEST(LoadHeightField, RefusesFieldsBeyondTheSampleLimit) {
+    // 8193 x 8193 one-byte pixels, one row more than the limit allows; sparse, so it costs no disk.
+    const int side = 8193;
+    const std::string path = writeTgaFixture("huge", 3, 8, side, side, {});
+    const int file = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::ftruncate(file, off_t(18) + off_t(side) * side), 0);
+    ::close(file);
+    HeightField field;
+    EXPECT_EQ(loadHeightField(field, path.c_str(), 1), kHeightFieldOutOfMemory);
+    EXPECT_FALSE(field.loaded());
+    EXPECT_FALSE(field.hasNormals());
+    ::unlink(path.c_str());
+}
+
+TEST(ScaleHeightField, MapsLowestToMinimumAndHighestToMaximum) {
+    struct ScaleCase {
+        float minimum, maximum;
+        std::vector<float> expected;
+        const char* line;
+    };
+    // The last sample is the middle one, so the printed t is 0.5.
+    const std::vector<ScaleCase> cases = {
+        {0.0f, 40.0f, {0.0f, 40.0f, 20.0f}, "terrainScale:: 0.000000 40.000000 0.200000 0.800000 40.000000 0.500000\n"},
+        {40.0f, 0.0f, {0.0f, 40.0f, 20.0f}, "terrainScale:: 0.000000 40.000000 0.200000 0.800000 40.000000 0.500000\n"},
+        {10.0f, 50.0f, {10.0f, 50.0f, 30.0f}, "terrainScale:: 10.000000 50.000000 0.200000 0.800000 40.000000 0.500000\n"},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        HeightField field = fieldOf(3, 1, {0.2f, 0.8f, 0.5f});
+        int status = 1;
+        EXPECT_EQ(captureScale(field, c.minimum, c.maximum, &status), c.line);
+        EXPECT_EQ(status, kHeightFieldOk);
+        EXPECT_EQ(field.heights[0], c.expected[0]);
+        EXPECT_EQ(field.heights[1], c.expected[1]);
+        EXPECT_NEAR(field.heights[2], c.expected[2], 1e-5f);
+    }
+}
+
+TEST(ScaleHeightField, FullByteRangeOfALoadedMap) {
+    std::vector<uint8_t> bytes(256);
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
+    bytes[255] = 51;   // last sample 0.2 of the way up, lowest 0 and highest 255 elsewhere
+    bytes[51] = 255;
+    const std::string path = writeTgaFixture("ramp", 3, 8, 16, 16, bytes);
+    HeightField field;
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), kHeightFieldOk);
+    int status = 1;
+    EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status),
+              "terrainScale:: 0.000000 40.000000 0.000000 1.000000 40.000000 0.200000\n");
+    EXPECT_EQ(field.heights[0], 0.0f);
+    EXPECT_EQ(field.heights[51], 40.0f);
+    EXPECT_NEAR(field.heights[255], 8.0f, 1e-5f);
+}
+
+TEST(ScaleHeightField, EqualSamplesAllBecomeTheMinimum) {
+    for (std::vector<float> heights : {std::vector<float>{0.3f, 0.3f, 0.3f, 0.3f}, std::vector<float>{0.7f}}) {
+        HeightField field = fieldOf(int(heights.size()), 1, heights);
+        int status = 1;
+        const std::string line = captureScale(field, 50.0f, 10.0f, &status);
+        EXPECT_EQ(status, kHeightFieldOk);
+        for (float height : field.heights) EXPECT_EQ(height, 10.0f);
+        const std::string level = heights[0] == 0.3f ? "0.300000" : "0.700000";
+        EXPECT_EQ(line, "terrainScale:: 10.000000 50.000000 " + level + " " + level + " 40.000000 0.000000\n");
+    }
+}
+
+TEST(ScaleHeightField, EmptyFieldIsMinusOneAndPrintsNothing) {
+    HeightField field;
+    int status = 0;
+    EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status), "");
+    EXPECT_EQ(status, kHeightFieldNoHeights);
+    EXPECT_FALSE(field.loaded());
+}
+
+TEST(HeightFieldInstance, LoadScaleAndFreeTheViewersField) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scaleHeightField(0.0f, 40.0f), kHeightFieldNoHeights);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    const std::string path = writeTgaFixture("instance", 3, 8, 2, 2, {0, 255, 0, 255});
+    ASSERT_EQ(loadHeightField(path.c_str(), 1), kHeightFieldOk);
+    const Vec3 before = heightField.normals[0];
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scaleHeightField(0.0f, 40.0f), kHeightFieldOk);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(heightField.heights[1], 40.0f);
+    // The normals follow the new, forty times steeper heights.
+    EXPECT_LT(heightField.normals[0].y, before.y);
+
+    freeHeightField();
+    EXPECT_FALSE(heightField.loaded());
+    EXPECT_FALSE(heightField.hasNormals());
+    EXPECT_EQ(heightField.width, 2);
+    EXPECT_EQ(heightField.depth, 2);
+}
+
+}  // namespace
