@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds and runs every test: unit, GL and end-to-end in build/, then the same
+# suite built with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/. Each ctest run gets a private X server in DISPLAY (the
+# end-to-end tests start their own besides). Exits non-zero on any failure.
+#   usage: bash scripts/test.sh
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/ensure-deps.sh test || exit 1
+
+jobs=$(nproc)
+failed=()
+timings=()
+
+stage() {  # stage NAME COMMAND...: runs one stage, records its time and result
+  local name=$1 start status
+  shift
+  echo "==== $name"
+  start=$(date +%s)
+  "$@"
+  status=$?
+  timings+=("$(printf '%-22s %5d s  %s' "$name" $(($(date +%s) - start)) \
+    "$([ $status -eq 0 ] && echo ok || echo "FAILED ($status)")")")
+  [ $status -eq 0 ] || failed+=("$name")
+  return $status
+}
+
+run_ctest() {  # run_ctest BUILD_DIR
+  python3 tests/e2e/xserver.py -- \
+    ctest --test-dir "$1" --output-on-failure -j"$jobs" --timeout 1200
+}
+
+sanitized_ctest() {
+  (
+    if [ -f scripts/sanitizer-env.sh ]; then
+      # shellcheck source=/dev/null
+      source scripts/sanitizer-env.sh
+    fi
+    run_ctest build-asan
+  )
+}
+
+if stage "configure build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+   stage "build build" cmake --build build -j"$jobs"; then
+  stage "ctest build" run_ctest build
+fi
+
+if stage "configure build-asan" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DTERRAIN_SANITIZE=ON &&
+   stage "build build-asan" cmake --build build-asan -j"$jobs"; then
+  stage "ctest build-asan" sanitized_ctest
+fi
+
+echo "==== summary"
+printf '%s\n' "${timings[@]}"
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED stages: ${failed[*]}"
+  exit 1
+fi
+echo "All stages passed."
