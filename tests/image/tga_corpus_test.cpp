@@ -1,0 +1,49 @@
+// Replays the TGA fuzzer's seed corpus and findings through the decoder, so every build (the
+// sanitizer build included) checks them.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/tga.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TgaDeleter {
+    void operator()(TgaImage* image) const { freeTga(image); }
+};
+using TgaPtr = std::unique_ptr<TgaImage, TgaDeleter>;
+
+TEST(TgaFuzzCorpus, EveryInputDecodesWithoutFault) {
+    const std::string directory = std::string(TERRAIN_SOURCE_DIR) + "/fuzz/corpus/tga";
+    DIR* listing = opendir(directory.c_str());
+    ASSERT_NE(listing, nullptr) << directory;
+    int replayed = 0;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        SCOPED_TRACE(name);
+        std::ifstream in(directory + "/" + name, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TgaPtr image(decodeTga(bytes.data(), bytes.size()));
+        ASSERT_NE(image, nullptr);
+        EXPECT_LE(image->status, kTgaOk);
+        EXPECT_GE(image->status, kTgaReadError);
+        if (image->status == kTgaOk) {
+            EXPECT_NE(image->pixels, nullptr);
+            convertTgaToGreyscale(image.get());
+        }
+        ++replayed;
+    }
+    closedir(listing);
+    EXPECT_GT(replayed, 0) << "empty corpus";
+}
+
+}  // namespace
