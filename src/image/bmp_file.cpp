@@ -2,7 +2,9 @@
 // reported on standard error as one line, "Error: " and the message, where a message box would be.
 #include "image/bmp.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -19,11 +21,20 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // (a file that shrinks meanwhile gives what is left).
 DibError readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     if (path == nullptr) return DibError::CannotRead;
-    FileHandle file(std::fopen(path, "rb"));
-    if (!file) return DibError::CannotRead;
+    // Opened without blocking, so a FIFO or device is refused by the check below instead of
+    // waiting for a writer; regular files ignore the flag.
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return DibError::CannotRead;
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        close(descriptor);
         return DibError::CannotRead;
+    }
+    FileHandle file(fdopen(descriptor, "rb"));
+    if (!file) {
+        close(descriptor);
+        return DibError::CannotRead;
+    }
     if (static_cast<unsigned long long>(status.st_size) > std::numeric_limits<size_t>::max())
         return DibError::OutOfMemory;
     try {

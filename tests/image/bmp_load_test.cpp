@@ -3,6 +3,7 @@
 #include "image/bmp.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -96,7 +97,7 @@ TEST(BmpLoad, RefusalsPrintOneErrorLine) {
 }
 
 TEST(BmpLoad, UnreadablePathsGiveTheOpenFailureText) {
-    // A directory opens on Linux but cannot be read; loadDibImage alone also reports a missing file.
+    // A directory opens on Linux but cannot be read. loadDibImage alone also reports a missing file.
     std::string directory = testing::TempDir();
     std::string text;
     EXPECT_EQ(loadCapturingStderr(directory.c_str(), text), nullptr);
@@ -106,6 +107,14 @@ TEST(BmpLoad, UnreadablePathsGiveTheOpenFailureText) {
     std::remove(missing.c_str());
     EXPECT_EQ(loadCapturingStderr(missing.c_str(), text, loadDibImage), nullptr);
     EXPECT_EQ(text, "Error: Failed to open DIB file " + missing + ".\n");
+
+    // A FIFO is refused at once rather than waited on.
+    std::string fifo = testing::TempDir() + "bmp_load_test_fifo.bmp";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(loadCapturingStderr(fifo.c_str(), text, loadDibImage), nullptr);
+    EXPECT_EQ(text, "Error: Failed to open DIB file " + fifo + ".\n");
+    std::remove(fifo.c_str());
 }
 
 }  // namespace
