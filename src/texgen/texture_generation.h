@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int kTerrainTextureSize = 1024;                                   // texels per side
@@ -26,6 +27,15 @@ float sampleHeightWrapped(float x, float y);   // over the viewer's heightField
 // The bytes do not depend on threadCount. No GL. Normalises textureLightDirection first.
 std::vector<uint8_t> synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
                                               float originX, float originY, unsigned threadCount = 0);
+
+// The same bytes from any height sampler, called five times per texel on the calling thread only
+// (a sampler is not assumed to be safe to call from several threads).
+std::vector<uint8_t> synthesizeTerrainTexture(const TerrainTextureGenerator& generator, HeightSampler sampler,
+                                              float originX, float originY);
+
+// Writes the image bytes to path as they are ("wb", replacing any file), as texels of 3 bytes.
+// Returns an empty string on success, else one line "Cannot write <path>: <reason>" (no newline).
+std::string writeRawTexture(const char* path, const std::vector<uint8_t>& image);
 
 // Builds the six-layer generator, generates a new terrainTexture from the viewer's height
 // field, sets linear filtering and writes "img.raw". Needs a current GL context.

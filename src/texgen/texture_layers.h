@@ -38,6 +38,12 @@ public:
     void addLayer(const char* tilePath, float red, float green, float blue, float heightLow, float heightHigh,
                   float heightFade, float slopeLow, float slopeHigh, float slopeFade, float orientationStrength,
                   float orientation);
+    // Same with a tile image already in memory (tests, benchmarks); null gives the flat colour.
+    // An image without pixels (a size of 0 or less, or data shorter than sizeX x sizeY x 3) is
+    // dropped here too, so shading never wraps over an empty tile.
+    void addLayer(std::unique_ptr<RgbImage> tile, float red, float green, float blue, float heightLow,
+                  float heightHigh, float heightFade, float slopeLow, float slopeHigh, float slopeFade,
+                  float orientationStrength, float orientation);
 
     const std::vector<TextureLayer>& layers() const { return layerList; }
 
@@ -46,7 +52,9 @@ public:
 
     // Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
     // texture from sampler over origin (originX, originY), uploads it and writes "img.raw".
-    // Needs a current GL context.
+    // The viewer's sampler (or null) is synthesised over heightField on all hardware threads;
+    // GL is only called on the calling thread. A file that cannot be written is reported in one
+    // line on standard error; the upload does not depend on it. Needs a current GL context.
     void generate(GLuint textureName, HeightSampler sampler, float originX, float originY);
 
 private:
@@ -57,7 +65,8 @@ private:
 // Adds the viewer's six layers, in their order, with tiles from "textures/".
 void addViewerLayers(TerrainTextureGenerator& generator);
 
-// Writes the three float outputs from the tile pixel (X mod sizeX, Y mod sizeY); nothing for a null tile.
+// Writes the three float outputs from the tile pixel (X mod sizeX, Y mod sizeY); nothing for a null tile
+// or one without pixels. Negative X or Y wrap to the non-negative remainder.
 void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue);
 
 // The direction the texture's light travels; (-1, -1, -1) at start, normalised by each generation.

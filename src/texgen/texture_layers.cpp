@@ -1,0 +1,154 @@
+// The layer rules: adding them with their tiles, the viewer's table, tile reads and texel shading.
+#include "texgen/texture_layers.h"
+
+#include "texgen/texel_shading.h"
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+Vec3 textureLightDirection(-1.0f, -1.0f, -1.0f);
+
+namespace {
+
+constexpr float kColourDivisor = 255.0f;
+
+// An image the wrap-around can index: positive sizes and all sizeX x sizeY x 3 bytes present.
+bool hasPixels(const RgbImage& image) {
+    if (image.sizeX <= 0 || image.sizeY <= 0) return false;
+    const uint64_t needed = uint64_t(image.sizeX) * uint64_t(image.sizeY) * 3u;
+    return image.data.size() >= needed;
+}
+
+// The integer part of a sample coordinate. Coordinates are small and non-negative in generation;
+// values no int can hold (and NaN) give 0 rather than an undefined conversion.
+int truncateCoordinate(float value) {
+    if (value >= -2147483648.0f && value < 2147483648.0f) return static_cast<int>(value);
+    return 0;
+}
+
+// value mod count in 0..count-1, count > 0.
+int wrapTileIndex(int value, int count) {
+    int wrapped = value % count;
+    if (wrapped < 0) wrapped += count;
+    return wrapped;
+}
+
+}  // namespace
+
+const float kByteToUnit[256] = {
+#define TEXGEN_UNIT(n) float(n) / 255.0f
+#define TEXGEN_UNIT4(n) TEXGEN_UNIT(n), TEXGEN_UNIT(n + 1), TEXGEN_UNIT(n + 2), TEXGEN_UNIT(n + 3)
+#define TEXGEN_UNIT16(n) TEXGEN_UNIT4(n), TEXGEN_UNIT4(n + 4), TEXGEN_UNIT4(n + 8), TEXGEN_UNIT4(n + 12)
+    TEXGEN_UNIT16(0),   TEXGEN_UNIT16(16),  TEXGEN_UNIT16(32),  TEXGEN_UNIT16(48),
+    TEXGEN_UNIT16(64),  TEXGEN_UNIT16(80),  TEXGEN_UNIT16(96),  TEXGEN_UNIT16(112),
+    TEXGEN_UNIT16(128), TEXGEN_UNIT16(144), TEXGEN_UNIT16(160), TEXGEN_UNIT16(176),
+    TEXGEN_UNIT16(192), TEXGEN_UNIT16(208), TEXGEN_UNIT16(224), TEXGEN_UNIT16(240),
+#undef TEXGEN_UNIT16
+#undef TEXGEN_UNIT4
+#undef TEXGEN_UNIT
+};
+
+TerrainTextureGenerator::~TerrainTextureGenerator() {
+    // The records point into the images, so they let go of them first.
+    for (TextureLayer& layer : layerList) layer.tile = nullptr;
+    tiles.clear();
+    layerList.clear();
+}
+
+void TerrainTextureGenerator::addLayer(const char* tilePath, float red, float green, float blue, float heightLow,
+                                       float heightHigh, float heightFade, float slopeLow, float slopeHigh,
+                                       float slopeFade, float orientationStrength, float orientation) {
+    addLayer(tilePath != nullptr ? loadBmpImage(tilePath) : nullptr, red, green, blue, heightLow, heightHigh,
+             heightFade, slopeLow, slopeHigh, slopeFade, orientationStrength, orientation);
+}
+
+void TerrainTextureGenerator::addLayer(std::unique_ptr<RgbImage> tile, float red, float green, float blue,
+                                       float heightLow, float heightHigh, float heightFade, float slopeLow,
+                                       float slopeHigh, float slopeFade, float orientationStrength,
+                                       float orientation) {
+    TextureLayer layer;
+    if (tile != nullptr && hasPixels(*tile)) {
+        layer.tile = tile.get();
+        tiles.push_back(std::move(tile));
+    }
+    layer.red = red / kColourDivisor;
+    layer.green = green / kColourDivisor;
+    layer.blue = blue / kColourDivisor;
+    layer.heightLow = heightLow;
+    layer.heightHigh = heightHigh;
+    layer.slopeLow = slopeLow;
+    layer.slopeHigh = slopeHigh;
+    layer.heightFade = heightFade;
+    layer.slopeFade = slopeFade;
+    layer.orientationStrength = orientationStrength;
+    layer.orientation = orientation;
+    layerList.push_back(layer);
+}
+
+void addViewerLayers(TerrainTextureGenerator& generator) {
+    // tile, colour 0..255, height band and fade, slope band (degrees) and fade, orientation shift.
+    generator.addLayer(nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90);
+    generator.addLayer("textures/steep.bmp", 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90);
+    generator.addLayer("textures/rock.bmp", 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90);
+    generator.addLayer("textures/grass.bmp", 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90);
+    generator.addLayer(nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90);
+    // The same file as layer 4, loaded again into an image of its own.
+    generator.addLayer("textures/grass.bmp", 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90);
+}
+
+void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue) {
+    if (tile == nullptr || !hasPixels(*tile)) return;
+    const int column = wrapTileIndex(X, tile->sizeX);
+    const int row = wrapTileIndex(Y, tile->sizeY);
+    const size_t offset = (size_t(row) * size_t(tile->sizeX) + size_t(column)) * 3u;
+    red = kByteToUnit[tile->data[offset]];
+    green = kByteToUnit[tile->data[offset + 1]];
+    blue = kByteToUnit[tile->data[offset + 2]];
+}
+
+PreparedLayer prepareLayer(const TextureLayer& layer) {
+    PreparedLayer prepared;
+    prepared.tile = layer.tile;
+    prepared.red = layer.red;
+    prepared.green = layer.green;
+    prepared.blue = layer.blue;
+    prepared.heightLow = layer.heightLow;
+    prepared.heightHigh = layer.heightHigh;
+    prepared.heightFade = layer.heightFade;
+    prepared.orientationStrength = layer.orientationStrength;
+
+    const float orientation = layerAngleRadians(layer.orientation);
+    prepared.orientationCosine = static_cast<float>(std::cos(static_cast<double>(orientation)));
+    prepared.orientationSine = static_cast<float>(std::sin(static_cast<double>(orientation)));
+
+    // The half pi is a double constant, so the difference and its cosine are taken in double.
+    const float slopeFade = layerAngleRadians(layer.slopeFade);
+    prepared.slopeFadeWidth = static_cast<float>(std::cos(kSlopeFadeHalfPi - static_cast<double>(slopeFade)));
+    float cosineA = static_cast<float>(std::cos(static_cast<double>(layerAngleRadians(layer.slopeLow))));
+    float cosineB = static_cast<float>(std::cos(static_cast<double>(layerAngleRadians(layer.slopeHigh))));
+    if (cosineA > cosineB) std::swap(cosineA, cosineB);
+    prepared.slopeCosineMin = cosineA;
+    prepared.slopeCosineMax = cosineB;
+    prepared.slopeCosineMinLessFade = cosineA - prepared.slopeFadeWidth;
+    prepared.slopeCosineMaxPlusFade = cosineB + prepared.slopeFadeWidth;
+    return prepared;
+}
+
+std::vector<PreparedLayer> prepareLayers(const std::vector<TextureLayer>& layers) {
+    std::vector<PreparedLayer> prepared;
+    prepared.reserve(layers.size());
+    for (const TextureLayer& layer : layers) prepared.push_back(prepareLayer(layer));
+    return prepared;
+}
+
+uint32_t TerrainTextureGenerator::shadeTexel(float height, const Vec3& normal, float x, float y) const {
+    const std::vector<PreparedLayer> prepared = prepareLayers(layerList);
+    std::vector<LayerSample> samples(prepared.size());
+    const int X = truncateCoordinate(x);
+    const int Y = truncateCoordinate(y);
+    return shadePreparedTexel(prepared.data(), prepared.size(), samples.data(), height, normal,
+                              textureLightDirection, [&](size_t index, float& red, float& green, float& blue) {
+                                  sampleTile(prepared[index].tile, X, Y, red, green, blue);
+                              });
+}

@@ -1,0 +1,124 @@
+// A direct, unoptimised rendering of the texel rule and the generation loop (trigonometry per
+// layer per texel, a remainder per height read), kept as the yardstick the fast synthesis must
+// match byte for byte.
+#pragma once
+
+#include "terrain/height_field.h"
+#include "texgen/texture_layers.h"
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace literal {
+
+inline float heightAt(const HeightField& field, int column, int row) {
+    return field.heights[((row + field.depth) % field.depth) * field.width + ((column + field.width) % field.width)] /
+           40.0f;
+}
+
+inline float sampleHeight(const HeightField& field, float x, float y) {
+    const int ix = static_cast<int>(std::floor(x));
+    const int iy = static_cast<int>(std::floor(y));
+    const float fx = x - ix;
+    const float fy = y - iy;
+    const float s = heightAt(field, ix, iy) * (1 - fx) * (1 - fy) + heightAt(field, ix + 1, iy) * fx * (1 - fy) +
+                    heightAt(field, ix, iy + 1) * (1 - fx) * fy + heightAt(field, ix + 1, iy + 1) * fx * fy;
+    const float q = s * 0.25f;
+    return q > 1 ? 40 : q * 40;
+}
+
+inline float radians(float degrees) { return static_cast<float>(degrees * 3.14159256 / 180); }
+
+inline void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, float& blue) {
+    const int column = X % tile.sizeX;
+    const int row = Y % tile.sizeY;
+    const uint8_t* pixel = &tile.data[(row * tile.sizeX + column) * 3];
+    red = pixel[0] / 255.0f;
+    green = pixel[1] / 255.0f;
+    blue = pixel[2] / 255.0f;
+}
+
+inline uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
+                      const Vec3& light) {
+    struct Sample {
+        float weight, red, green, blue;
+    };
+    std::deque<Sample> list;
+    float total = 0;
+    const float q = n.x * n.x + n.z * n.z;
+    const bool shifted = q > 0.00001;
+    float inv = 0;
+    if (shifted) inv = static_cast<float>(1.0 / std::sqrt(static_cast<double>(q)));
+    for (const TextureLayer& layer : layers) {
+        float weight = 1;
+        float lo = layer.heightLow;
+        float hi = layer.heightHigh;
+        if (shifted) {
+            const float a = radians(layer.orientation);
+            const float cosA = static_cast<float>(std::cos(static_cast<double>(a)));
+            const float sinA = static_cast<float>(std::sin(static_cast<double>(a)));
+            const float s = (n.x * cosA + n.y * sinA) * inv;
+            lo = lo + s * layer.orientationStrength;
+            hi = hi + s * layer.orientationStrength;
+        }
+        const float f = layer.heightFade;
+        if (hi + f < height || lo - f > height) continue;
+        if (hi < height) weight = 1 - (height - hi) / f;
+        if (lo > height) weight = 1 - (lo - height) / f;
+        const float w = static_cast<float>(std::cos(1.57079628 - radians(layer.slopeFade)));
+        float cMin = static_cast<float>(std::cos(static_cast<double>(radians(layer.slopeLow))));
+        float cMax = static_cast<float>(std::cos(static_cast<double>(radians(layer.slopeHigh))));
+        if (cMin > cMax) std::swap(cMin, cMax);
+        const float ny = n.y;
+        if (cMin - w > ny || cMax + w < ny) continue;
+        if (ny > cMax) weight = weight * (1 - (ny - cMax) / w);
+        if (ny < cMin) weight = weight * (1 - (cMin - ny) / w);
+        Sample sample{weight, layer.red, layer.green, layer.blue};
+        if (layer.tile != nullptr)
+            readTile(*layer.tile, static_cast<int>(x), static_cast<int>(y), sample.red, sample.green, sample.blue);
+        list.push_front(sample);
+        total = total + weight;
+    }
+    float l = -dot(n, light);
+    if (l < 0) l = 0;
+    l = l + 0.1f;
+    float r = 0, g = 0, b = 0;
+    if (total > 0) {
+        for (const Sample& sample : list) {
+            const float k = sample.weight / total;
+            r = r + k * sample.red;
+            g = g + k * sample.green;
+            b = b + k * sample.blue;
+        }
+    }
+    r = r * l;
+    g = g * l;
+    b = b * l;
+    const auto toByte = [](float value) {
+        const int c = static_cast<int>(value * 255);
+        return static_cast<uint32_t>(c > 255 ? 255 : c);
+    };
+    return toByte(r) + 256 * toByte(g) + 65536 * toByte(b);
+}
+
+// Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B.
+inline uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX,
+                      float originY, int i, int j, const Vec3& light) {
+    const float x = j * 0.25f + originX;
+    const float y = i * 0.25f + originY;
+    const float h = sampleHeight(field, x, y);
+    const float hU = sampleHeight(field, x, y - 0.25f);
+    const float hD = sampleHeight(field, x, y + 0.25f);
+    const float hL = sampleHeight(field, x - 0.25f, y);
+    const float hR = sampleHeight(field, x + 0.25f, y);
+    const Vec3 rowTangent(0, hU - hD, 2 * 0.25f);
+    const Vec3 columnTangent(2 * 0.25f, hL - hR, 0);
+    Vec3 n = cross(rowTangent, columnTangent);
+    n.normalizeByReciprocal();
+    return shade(layers, h, n, x, y, light);
+}
+
+}  // namespace literal

@@ -1,0 +1,236 @@
+// The wrapped height sampler and the synthesis of the whole texture: fixed images, wrap-around,
+// thread count independence and agreement with the direct per-texel rendering.
+#include "texgen/texture_generation.h"
+#include "texgen/texture_layers.h"
+#include "literal_reference.h"
+#include "texgen_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using texgen_test::constantField;
+using texgen_test::mountainField;
+using texgen_test::resetLight;
+
+uint32_t texelAt(const std::vector<uint8_t>& image, int i, int j) {
+    const size_t offset = (size_t(i) * kTerrainTextureSize + j) * 3;
+    return image[offset] + 256u * image[offset + 1] + 65536u * image[offset + 2];
+}
+
+// Index of the first texel where two images differ, or -1.
+long firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 0;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k]) return long(k / 3);
+    return -1;
+}
+
+TEST(SampleHeightWrapped, InterpolatesAQuarterAndWrapsAtTheEdges) {
+    HeightField field = constantField(5, 3, 0.0f);
+    field.heights[2] = 8.0f;   // column 2, row 0
+    field.heights[3] = 16.0f;  // column 3, row 0
+    field.heights[4] = 20.0f;  // column 4 (the last), row 0
+    field.heights[0] = 4.0f;   // column 0, row 0
+    EXPECT_FLOAT_EQ(sampleHeightWrapped(field, 2.5f, 0.0f), 3.0f);
+    // x = -0.25: column 4 with weight 0.25, column 0 with weight 0.75, then a quarter.
+    EXPECT_FLOAT_EQ(sampleHeightWrapped(field, -0.25f, 0.0f), (0.25f * 20.0f + 0.75f * 4.0f) / 4.0f);
+    // Row -1 is the last row (all 0 here), row 3 is row 0.
+    EXPECT_FLOAT_EQ(sampleHeightWrapped(field, 2.0f, -0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(sampleHeightWrapped(field, 2.0f, 2.5f), 1.0f);
+    // Indices from -width upward, and far out, wrap like any other.
+    EXPECT_EQ(sampleHeightWrapped(field, -5.0f + 2.5f, -3.0f), sampleHeightWrapped(field, 2.5f, 0.0f));
+    EXPECT_EQ(sampleHeightWrapped(field, 500002.5f, 3000.0f), sampleHeightWrapped(field, 2.5f, 0.0f));
+    EXPECT_EQ(sampleHeightWrapped(field, -49997.5f, -3000.0f), sampleHeightWrapped(field, 2.5f, 0.0f));
+
+    const HeightField empty;
+    EXPECT_EQ(sampleHeightWrapped(empty, 1.0f, 1.0f), 0.0f);
+}
+
+TEST(SampleHeightWrapped, EqualsTheDirectFormulaOnAField) {
+    const HeightField field = mountainField(37, 29);
+    for (float y = -1.0f; y < 31.0f; y += 0.25f)
+        for (float x = -1.0f; x < 39.0f; x += 0.25f)
+            ASSERT_EQ(sampleHeightWrapped(field, x, y), literal::sampleHeight(field, x, y)) << x << "," << y;
+}
+
+class Synthesis : public ::testing::Test {
+protected:
+    void SetUp() override { resetLight(); }
+};
+
+TEST_F(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
+    texgen_test::ScratchDirectory scratch;   // no "textures/" here
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator);
+    const struct {
+        float height;
+        uint32_t colour;
+    } cases[] = {{0.0f, 62u + 256u * 62u + 65536u * 130u}, {40.0f, 97u + 256u * 40u + 65536u * 16u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, constantField(256, 256, c.height), 0, 0);
+        ASSERT_EQ(image.size(), kTerrainTextureBytes);
+        long mismatches = 0;
+        for (int i = 0; i < kTerrainTextureSize; ++i)
+            for (int j = 0; j < kTerrainTextureSize; ++j) mismatches += texelAt(image, i, j) != c.colour;
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST_F(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
+    TerrainTextureGenerator generator;
+    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    const HeightField field = mountainField(256, 256);
+    const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, 0, 0);
+    const Vec3 light = textureLightDirection;
+    long mismatches = 0, first = -1;
+    for (int i = 0; i < kTerrainTextureSize; ++i) {
+        for (int j = 0; j < kTerrainTextureSize; ++j) {
+            if (texelAt(image, i, j) != literal::texel(generator.layers(), field, 0, 0, i, j, light)) {
+                if (first < 0) first = long(i) * kTerrainTextureSize + j;
+                ++mismatches;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "first at texel " << first;
+}
+
+// Odd rules (reversed slope band, fade 0, other orientations and fades), tiles whose sizes do not
+// divide the texture, a field smaller than the texture and origins off the quarter grid.
+TEST_F(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
+    TerrainTextureGenerator generator;
+    generator.addLayer(texgen_test::patternTile(37, 23, 4), 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30);
+    generator.addLayer(nullptr, 200, 100, 50, 0, 3, 0, 0, 45, 3, -0.5f, 200);
+    generator.addLayer(texgen_test::patternTile(5, 300, 5), 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45);
+    generator.addLayer(nullptr, 90, 250, 10, 7, 2, 1, 0, 90, 10, 0, 0);
+    const HeightField field = mountainField(61, 45);
+    const float origins[][2] = {{0.0f, 0.0f}, {0.1f, 17.7f}, {3.3f, 0.05f}, {1000.125f, 0.3f}};
+    for (const auto& origin : origins) {
+        SCOPED_TRACE(testing::Message() << origin[0] << "," << origin[1]);
+        const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, origin[0], origin[1]);
+        const Vec3 light = textureLightDirection;
+        long mismatches = 0;
+        for (int i = 0; i < kTerrainTextureSize; i += (i < 8 || i > 1015) ? 1 : 13)
+            for (int j = 0; j < kTerrainTextureSize; ++j)
+                mismatches += texelAt(image, i, j) !=
+                              literal::texel(generator.layers(), field, origin[0], origin[1], i, j, light);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST_F(Synthesis, SameBytesForAnyThreadCountAndAnySampler) {
+    TerrainTextureGenerator generator;
+    texgen_test::addViewerLikeLayers(generator, 64, 96);
+    const HeightField field = mountainField(256, 256);
+    const std::vector<uint8_t> single = synthesizeTerrainTexture(generator, field, 0, 0, 1);
+    const unsigned counts[] = {2, 7, 15, 64, 5000, 0};
+    for (unsigned count : counts)
+        EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, field, 0, 0, count)), -1) << count;
+
+    // The generic path calls a sampler five times per texel; over the viewer's field it must agree.
+    heightField = field;
+    EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, sampleHeightWrapped, 0.0f, 0.0f)), -1);
+    heightField = HeightField();
+}
+
+TEST_F(Synthesis, NormalisingTheLightAgainKeepsIt) {
+    TerrainTextureGenerator generator;
+    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    const HeightField field = mountainField(64, 64);
+    textureLightDirection = Vec3(-1, -1, -1);
+    const std::vector<uint8_t> first = synthesizeTerrainTexture(generator, field, 0, 0);
+    const std::vector<uint8_t> second = synthesizeTerrainTexture(generator, field, 0, 0);
+    EXPECT_EQ(textureLightDirection.x, -0.57735026f);
+    EXPECT_EQ(textureLightDirection.y, -0.57735026f);
+    EXPECT_EQ(textureLightDirection.z, -0.57735026f);
+    EXPECT_EQ(firstDifference(first, second), -1);
+}
+
+TEST_F(Synthesis, EdgeTexelsReadTheOppositeEdge) {
+    TerrainTextureGenerator generator;
+    generator.addLayer(nullptr, 255, 255, 255, 0, 10, 1, 0, 90, 10, 0, 90);
+    HeightField lastRow = constantField(256, 256, 0.0f);
+    HeightField lastColumn = lastRow;
+    for (int k = 0; k < 256; ++k) {
+        lastRow.heights[255 * 256 + k] = 20.0f;
+        lastColumn.heights[k * 256 + 255] = 20.0f;
+    }
+    const uint32_t level = 172u * 65793u;
+    const std::vector<uint8_t> rowImage = synthesizeTerrainTexture(generator, lastRow, 0, 0);
+    const std::vector<uint8_t> columnImage = synthesizeTerrainTexture(generator, lastColumn, 0, 0);
+    // Row 0 takes hU from the last row, column 0 takes hL from the last column: the slope there
+    // faces the light less than level ground does.
+    EXPECT_NE(texelAt(rowImage, 0, 100), level);
+    EXPECT_NE(texelAt(columnImage, 100, 0), level);
+    // A texel whose neighbours all lie on rows 0 and 1 sees level ground.
+    EXPECT_EQ(texelAt(rowImage, 4, 100), level);
+    EXPECT_EQ(texelAt(columnImage, 100, 4), level);
+}
+
+TEST_F(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
+    TerrainTextureGenerator generator;
+    texgen_test::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
+    const std::vector<uint8_t> half = synthesizeTerrainTexture(generator, mountainField(128, 128), 0, 0);
+    long mismatches = 0;
+    for (int i = 0; i < 512; ++i)
+        for (int j = 0; j < 512; ++j) {
+            const uint32_t texel = texelAt(half, i, j);
+            mismatches += texelAt(half, i + 512, j) != texel;
+            mismatches += texelAt(half, i, j + 512) != texel;
+            mismatches += texelAt(half, i + 512, j + 512) != texel;
+        }
+    EXPECT_EQ(mismatches, 0);
+
+    const std::vector<uint8_t> full = synthesizeTerrainTexture(generator, mountainField(256, 256), 0, 0);
+    long repeats = 0;
+    for (int i = 0; i < 512; ++i)
+        for (int j = 0; j < 512; ++j) repeats += texelAt(full, i, j + 512) == texelAt(full, i, j);
+    EXPECT_LT(repeats, 512 * 512 / 2);
+}
+
+TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
+    texgen_test::ScratchDirectory scratch;
+    TerrainTextureGenerator generator;
+    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    const HeightField field = mountainField(256, 256);
+    const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, 0, 0);
+    ASSERT_EQ(writeRawTexture("img.raw", image), "");
+    ASSERT_EQ(std::filesystem::file_size("img.raw"), 3145728u);
+
+    std::vector<uint8_t> bytes(3145728);
+    std::FILE* file = std::fopen("img.raw", "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    EXPECT_EQ(bytes, image);
+
+    // First texel: sample position (0, 0); last: (255.75, 255.75).
+    const auto shadeAt = [&](float x, float y) {
+        const float h = sampleHeightWrapped(field, x, y);
+        const float up = sampleHeightWrapped(field, x, y - 0.25f), down = sampleHeightWrapped(field, x, y + 0.25f);
+        const float left = sampleHeightWrapped(field, x - 0.25f, y), right = sampleHeightWrapped(field, x + 0.25f, y);
+        Vec3 normal = cross(Vec3(0, up - down, 0.5f), Vec3(0.5f, left - right, 0));
+        normal.normalizeByReciprocal();
+        return generator.shadeTexel(h, normal, x, y);
+    };
+    EXPECT_EQ(bytes[0] + 256u * bytes[1] + 65536u * bytes[2], shadeAt(0.0f, 0.0f));
+    const size_t last = bytes.size() - 3;
+    EXPECT_EQ(bytes[last] + 256u * bytes[last + 1] + 65536u * bytes[last + 2], shadeAt(255.75f, 255.75f));
+}
+
+TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {
+    const std::vector<uint8_t> image(kTerrainTextureBytes, 7);
+    const std::string error = writeRawTexture("/nonexistent-directory/img.raw", image);
+    EXPECT_EQ(error.rfind("Cannot write /nonexistent-directory/img.raw: ", 0), 0u) << error;
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_NE(writeRawTexture("/dev/full", image), "");
+    }
+}
+
+}  // namespace
