@@ -18,7 +18,7 @@ constexpr uint8_t kRightOrigin = 0x10;
 constexpr uint8_t kTopOrigin = 0x20;
 
 // Largest read handed to a source at once when its size is unknown, so a lying header costs
-// no more memory than the data that actually arrives.
+// no more memory than the data that actually arrives, plus one step.
 constexpr size_t kChunkBytes = 1 << 20;
 
 uint16_t littleEndian16(const uint8_t* bytes) {
@@ -107,6 +107,10 @@ int checkTgaHeader(const TgaHeader& header) {
 }
 
 int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image) {
+    // Callers check first; repeated here so no header can reach the loops below with a zero size.
+    const int headerStatus = checkTgaHeader(header);
+    if (headerStatus != kTgaOk) return headerStatus;
+
     // The ID comes first, then (colour map type 1 only) the colour map, whose entries take whole
     // bytes; the first-entry index does not change its length.
     uint64_t skipped = header.idLength;

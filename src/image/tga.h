@@ -110,7 +110,8 @@ int checkTgaHeader(const TgaHeader& header);
 // Reads the pixel data of an accepted header, the source standing just after the header: skips
 // the ID and any colour map, then fills image.pixels in the buffer layout above (origin bits
 // applied, R and B exchanged). Returns kTgaOk, kTgaReadError (the data ends early; nothing is
-// allocated when the source knows its size is too small) or kTgaOutOfMemory.
+// allocated when the source knows its size is too small) or kTgaOutOfMemory; for a header that
+// checkTgaHeader refuses, its status, with nothing read.
 int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image);
 
 // Reads a whole TGA from source into a new record, as loadTga does after opening the file.

@@ -234,6 +234,17 @@ TEST(TgaReader, ChecksTheSizeLeftBeforeAllocating) {
     EXPECT_EQ(pixelsOf(*read), (Bytes{3, 2, 1, 6, 5, 4}));
 }
 
+TEST(TgaReader, InnerStepsRefuseAnUncheckedHeader) {
+    const Bytes file = Tga().height(0).file({1, 2, 3});
+    TgaMemorySource source(file.data(), file.size());
+    TgaHeader header;
+    ASSERT_EQ(readTgaHeader(source, header), kTgaOk);
+    TgaImage image;
+    EXPECT_EQ(readTgaPixels(source, header, image), kTgaUnsupported);
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(source.remaining(), 3);
+}
+
 TEST(TgaReader, ReportsAPixelBufferThatCannotBeAllocated) {
     AllocatorOverride allocator(true);
     TgaPtr image = decode(Tga().width(2).file({1, 2, 3, 4, 5, 6}));
