@@ -28,7 +28,8 @@ struct HeightField {
 // Status codes of loadHeightField and scaleHeightField.
 constexpr int kHeightFieldOk = 0;
 constexpr int kHeightFieldNoHeights = -1;     // scaleHeightField: no field loaded
-constexpr int kHeightFieldOutOfMemory = -3;   // an array, or the greyscale buffer, cannot be allocated
+constexpr int kHeightFieldOutOfMemory = -3;   // an array or the greyscale buffer cannot be allocated, or
+                                              // the map has more than kMaxHeightFieldSamples samples
 constexpr int kHeightFieldUnreadable = -4;    // the image cannot be read, has no samples or < 8 bits per pixel
 
 // Largest field loadHeightField accepts (8192 x 8192 samples): with normals and colours that is

@@ -26,7 +26,9 @@ struct TerrainMesh {
     int triangleCounter = 0;       // the figure printed by buildTerrainList: 2 x depth + 4 + 2 x width x (depth - 1)
 };
 
-// The vertex sequence of the field's strips, shifted by (x, y, z).
+// The vertex sequence of the field's strips, shifted by (x, y, z). Colours and normals are used
+// only when their arrays match the field's size. With no field loaded the mesh is empty and its
+// counter 0.
 TerrainMesh buildTerrainMesh(const HeightField& field, float x, float y, float z);
 
 // Compiles the viewer's height field into a new display list that binds terrainTexture, prints

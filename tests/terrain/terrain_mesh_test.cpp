@@ -76,11 +76,19 @@ TEST(BuildTerrainMesh, ThreeByThreeHalvesInFloatAndAccumulatedSteps) {
     EXPECT_EQ(mesh.vertices[1].z, 1.5f);   // row 0
     EXPECT_EQ(mesh.vertices[11].x, 0.5f);  // column 2
     EXPECT_EQ(mesh.vertices[10].z, -0.5f); // row 2
-    // s and t grow by adding the float third, not by dividing.
-    const float third = 1.0f / 3.0f;
-    EXPECT_EQ(mesh.vertices[4].s, third + third);
-    EXPECT_EQ(mesh.vertices[6].t, third + third);   // row 2 of the second strip: (0 + dt) + dt
-    EXPECT_EQ(mesh.vertices[7].t, 0.0f + third);
+}
+
+TEST(BuildTerrainMesh, TextureCoordinatesAccumulateInFloat) {
+    // On a 10 x 10 field, adding 0.1f nine times gives 0x1.ccccdp-1, where 9 / 10 is 0x1.ccccccp-1
+    // and 9 x 0.1f is 0x1.cccccep-1; at column 7 the sum is 0x1.666668p-1 against 0x1.666666p-1.
+    const TerrainMesh mesh = buildTerrainMesh(numberedField(10, 10), 0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(mesh.vertices.size(), 9u * 20u);
+    const TerrainVertex& lastStripFirst = mesh.vertices[8 * 20];  // column 0, row 9
+    const TerrainVertex& lastVertex = mesh.vertices.back();        // column 9, row 8
+    EXPECT_EQ(mesh.vertices[7 * 2].s, 0x1.666668p-1f);
+    EXPECT_EQ(lastVertex.s, 0x1.ccccdp-1f);
+    EXPECT_EQ(lastStripFirst.t, 0x1.ccccdp-1f);  // t after eight strips, plus dt
+    EXPECT_EQ(lastVertex.t, 0x1.99999cp-1f);     // t after eight strips
 }
 
 TEST(BuildTerrainMesh, ShiftIsAddedToEveryVertex) {
