@@ -5,6 +5,7 @@
 #include "app/camera.h"
 #include "app/frame.h"
 #include "app/viewer.h"
+#include "app/window_focus.h"
 #include "image/tga_writer.h"
 #include "texgen/texture_generation.h"
 
@@ -14,6 +15,7 @@
 
 char gameModeString[kGameModeStringSize] = "640x480";
 int startupWindow = 0;
+int displayedWindow = 0;
 
 namespace {
 
@@ -87,10 +89,26 @@ void restoreCurrentWindowScene() {
 
 namespace {
 
+// Where the start-up window was and how big, when a game mode was entered from it.
+struct WindowGeometry {
+    bool saved = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+WindowGeometry startupGeometry;
+
 void enterGameMode(const GameModeKey& mode) {
     glutGameModeString(mode.modeString);
     if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) != 0) {
+        if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) == 0 && glutGetWindow() == startupWindow) {
+            startupGeometry = {true, glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH),
+                               glutGet(GLUT_WINDOW_HEIGHT)};
+        }
         glutEnterGameMode();   // the full-screen window is now current (a previous one is replaced)
+        displayedWindow = glutGetWindow();
+        // The toolkit's deferred full-screen resize can grow the new window to the whole screen
+        // (which a mode switch may leave at its larger size) or land on another window; asking
+        // for the mode's size keeps the full-screen window, the stored size and F12 in step.
+        glutReshapeWindow(mode.width, mode.height);
         std::snprintf(gameModeString, sizeof gameModeString, "%s", mode.modeString);
         windowWidth = mode.width;
         windowHeight = mode.height;
@@ -102,12 +120,29 @@ void enterGameMode(const GameModeKey& mode) {
 }
 
 // Back to the start-up window. The idle callback draws into the current window, so the start-up
-// window is made current before the next frame (the full-screen one is gone), and its real size
-// goes through reshape so the viewport, projection, overlay and screenshot match it.
+// window is made current before the next frame (the full-screen one is gone); it gets back the
+// place and size it had (the toolkit's full-screen resize may have landed on it) and the keyboard
+// focus, and its size goes through reshape so the viewport, projection, overlay and screenshot
+// match it.
 void returnToWindow() {
-    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
+    const bool wasFullScreen = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
+    if (wasFullScreen) glutLeaveGameMode();
     if (startupWindow != 0) glutSetWindow(startupWindow);
-    reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    displayedWindow = startupWindow;
+    int width = glutGet(GLUT_WINDOW_WIDTH);
+    int height = glutGet(GLUT_WINDOW_HEIGHT);
+    if (wasFullScreen) {
+        const WindowGeometry& saved = startupGeometry;
+        if (saved.saved && (glutGet(GLUT_WINDOW_X) != saved.x || glutGet(GLUT_WINDOW_Y) != saved.y ||
+                            width != saved.width || height != saved.height)) {
+            glutPositionWindow(saved.x, saved.y);
+            glutReshapeWindow(saved.width, saved.height);
+            width = saved.width;
+            height = saved.height;
+        }
+        focusCurrentWindow();
+    }
+    reshape(width, height);
     restoreCurrentWindowScene();
 }
 

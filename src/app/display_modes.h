@@ -16,6 +16,10 @@ extern char gameModeString[kGameModeStringSize];
 // GLUT window id of the start-up window (set by the process entry).
 extern int startupWindow;
 
+// GLUT window id of the window on display: the full-screen window while a game mode is active,
+// else the start-up window; 0 (also the start-up window) until a game mode is first entered.
+extern int displayedWindow;
+
 // A full-screen mode bound to a function key: the toolkit's mode string and the size stored.
 struct GameModeKey {
     int key;                  // GLUT_KEY_F1, F2 or F3

@@ -62,6 +62,10 @@ void display() {
 }
 
 void reshape(int width, int height) {
+    // The stored size belongs to the window on display. The start-up window can be resized while
+    // a full-screen window covers it (the toolkit's full-screen resize may land on it), and a
+    // replaced full-screen window may still report; those do not change the sizes in use.
+    if (displayedWindow != 0 && glutGetWindow() != displayedWindow) return;
     const ReshapeSize size = reshapeSize(width, height);
     windowWidth = size.width;
     windowHeight = size.height;
