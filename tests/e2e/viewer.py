@@ -8,13 +8,16 @@ Images here are always top row first, pixels left to right, R, G, B bytes.
 
 import argparse
 import os
+import pty
 import re
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import tty
 import unittest
 import zlib
 
@@ -277,19 +280,43 @@ class Viewer:
     # -- process ----------------------------------------------------------
 
     def start(self):
-        self._stdout = open(os.path.join(self.workdir, ".stdout"), "wb")
+        # Standard output is a terminal, as for a user: C stdio then writes
+        # each console line as it is printed instead of holding it in a
+        # buffer until exit. Raw mode keeps the bytes as written ("\n" only).
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        self._stdout_bytes = bytearray()
+        self._stdout_lock = threading.Lock()
         self._stderr = open(os.path.join(self.workdir, ".stderr"), "wb")
-        self.process = subprocess.Popen([self.binary], cwd=self.workdir,
-                                        env=self.server.env(), stdin=subprocess.DEVNULL,
-                                        stdout=self._stdout, stderr=self._stderr)
+        try:
+            self.process = subprocess.Popen([self.binary], cwd=self.workdir,
+                                            env=self.server.env(), stdin=subprocess.DEVNULL,
+                                            stdout=slave, stderr=self._stderr)
+        finally:
+            os.close(slave)
+        self._reader = threading.Thread(target=self._drain, args=(master,), daemon=True)
+        self._reader.start()
         return self
+
+    def _drain(self, master):
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:  # EIO: the viewer closed its end
+                break
+            if not chunk:
+                break
+            with self._stdout_lock:
+                self._stdout_bytes += chunk
+        os.close(master)
+
+    def stdout(self):
+        with self._stdout_lock:
+            return self._stdout_bytes.decode("utf-8", "replace")
 
     def _read(self, name):
         with open(os.path.join(self.workdir, name), "rb") as f:
             return f.read().decode("utf-8", "replace")
-
-    def stdout(self):
-        return self._read(".stdout")
 
     def stderr(self):
         return self._read(".stderr")
@@ -302,15 +329,16 @@ class Viewer:
             self.returncode = self.process.wait(seconds(timeout))
         except subprocess.TimeoutExpired:
             raise AssertionError("viewer still running after %.0f s" % seconds(timeout))
+        self._reader.join(5)  # the rest of its output
         return self.returncode
 
     def stop(self):
         """Ends the run (by the viewer's own pid) and removes its directory."""
-        if self.process is not None and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
         if self.process is not None:
-            self._stdout.close()
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            self._reader.join(5)
             self._stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
@@ -374,6 +402,18 @@ class Viewer:
         width = int(re.search(r"Width: (\d+)", text).group(1))
         height = int(re.search(r"Height: (\d+)", text).group(1))
         return width, height
+
+    def other_top_windows(self):
+        """[(id, width, height)] of the mapped top-level windows other than the
+        start-up window: on a private server, the viewer's game-mode window."""
+        text = self.x("xwininfo", "-root", "-children").stdout.decode(errors="replace")
+        found = []
+        for match in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+-?\d+\+-?\d+", text,
+                                 re.MULTILINE):
+            window = int(match.group(1), 16)
+            if window != self.window() and self.viewable(window):
+                found.append((window, int(match.group(2)), int(match.group(3))))
+        return found
 
     def root_size(self):
         text = self.x("xwininfo", "-root").stdout.decode()

@@ -8,6 +8,7 @@ runs COMMAND with DISPLAY set to a fresh private server and returns its status.
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -70,10 +71,13 @@ def answers(display, env=None):
 class XServer:
     """One private X server, started on a free display and stopped by its pid."""
 
-    def __init__(self, kind="auto"):
+    def __init__(self, kind="auto", screen=None):
+        """screen: (width, height) of the root window; 1024 x 768 by default.
+        Under Xorg the modes offered are the config's modes that fit in it."""
         if kind not in ("auto", "xorg", "xvfb"):
             raise ValueError("kind must be auto, xorg or xvfb")
         self.requested = kind
+        self.screen = tuple(screen) if screen else (1024, 768)
         self.kind = None  # "xorg" or "xvfb" once started
         self.display = None  # ":N" once started
         self.process = None
@@ -100,13 +104,34 @@ class XServer:
         self._start("xvfb")
         return self
 
+    def _xorg_config(self):
+        """The committed config, or a copy of it sized to self.screen."""
+        if self.screen == (1024, 768):
+            return XORG_CONFIG
+        width, height = self.screen
+        with open(XORG_CONFIG) as f:
+            text = f.read()
+        modes = [m for m in re.findall(r'"(\d+)x(\d+)"', text.split("Modes", 1)[1].split("\n", 1)[0])]
+        fitting = ['"%sx%s"' % m for m in modes if int(m[0]) <= width and int(m[1]) <= height]
+        if '"%dx%d"' % self.screen not in fitting:
+            raise XServerError("the Xorg config has no %dx%d mode" % self.screen)
+        fitting.remove('"%dx%d"' % self.screen)
+        text = re.sub(r"^(\s*)Modes .*$", r"\1Modes " + " ".join(['"%dx%d"' % self.screen] + fitting),
+                      text, count=1, flags=re.MULTILINE)
+        text = re.sub(r"^(\s*)Virtual .*$", r"\g<1>Virtual %d %d" % self.screen, text,
+                      count=1, flags=re.MULTILINE)
+        path = os.path.join(self._tmpdir, "xorg.conf")
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
     def _command(self, kind, display):
         if kind == "xorg":
-            return ["Xorg", display, "-config", XORG_CONFIG,
+            return ["Xorg", display, "-config", self._xorg_config(),
                     "-configdir", os.path.join(self._tmpdir, "conf.d"),
                     "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts",
                     "-logfile", self.log_path, "-quiet"]
-        return ["Xvfb", display, "-screen", "0", "1024x768x24",
+        return ["Xvfb", display, "-screen", "0", "%dx%dx24" % self.screen,
                 "-noreset", "-nolisten", "tcp"]
 
     def _start(self, kind):
