@@ -114,6 +114,21 @@ class Image:
         return len({(r // quantum, g // quantum, b // quantum)
                     for _, _, (r, g, b) in self.pixels(box)})
 
+    def terrain_colours(self, box=None, spread=24):
+        """(share, distinct) of the box's pixels that carry colour and are not
+        blue-dominant, i.e. textured land rather than grey (untextured, lit
+        white), black (nothing drawn) or the water; distinct counts their
+        colours with the low bits dropped."""
+        total = 0
+        kept = set()
+        count = 0
+        for _, _, (r, g, b) in self.pixels(box):
+            total += 1
+            if max(r, g, b) - min(r, g, b) >= spread and not (b > r and b > g):
+                count += 1
+                kept.add((r // 16, g // 16, b // 16))
+        return (count / total if total else 0.0), len(kept)
+
     def fraction_dark(self, box=None, limit=8):
         total = dark = 0
         for _, _, (r, g, b) in self.pixels(box):
@@ -529,13 +544,15 @@ class Viewer:
 
 class ViewerTestCase(unittest.TestCase):
     """Starts one private X server for the test class (kind from SERVER_KIND:
-    "auto", "xorg" or "xvfb") and cleans up every viewer a test started."""
+    "auto", "xorg" or "xvfb"; size from SCREEN) and cleans up every viewer a
+    test started."""
 
     SERVER_KIND = "auto"
+    SCREEN = None  # (width, height) of the private screen; 1024 x 768 by default
 
     @classmethod
     def setUpClass(cls):
-        cls.server = XServer(cls.SERVER_KIND)
+        cls.server = XServer(cls.SERVER_KIND, screen=cls.SCREEN)
         try:
             cls.server.start()
         except XServerError as error:
