@@ -6,9 +6,12 @@
 set -euo pipefail
 
 mode=${1:-test}
+# libegl-dev and libegl-mesa0: the GL unit tests draw in a surfaceless EGL
+# context, with no window system.
 build_packages=(
   cmake make g++
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
+  libegl-dev libegl-mesa0
   libgtest-dev libbenchmark-dev
 )
 # The end-to-end tests: a private X server (Xorg on the dummy driver for the
