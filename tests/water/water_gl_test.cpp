@@ -1,0 +1,97 @@
+// The water's GL side in an offscreen context: what drawWater sends (read back in feedback
+// mode) and the state it leaves.
+#include "water/water.h"
+
+#include "offscreen_gl.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class WaterGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gl_.ready()) GTEST_SKIP() << "no offscreen GL: " << gl_.why();
+        // Everything the sheet covers maps inside the clip volume, to window x, y in 0..2000.
+        glViewport(0, 0, 2000, 2000);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-100, 100, -100, 100, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    OffscreenGl gl_;
+};
+
+// Feedback of GL_3D_COLOR_TEXTURE: x, y, z, r, g, b, a, s, t, r, q per vertex.
+constexpr int kFloatsPerVertex = 11;
+
+TEST_F(WaterGl, DrawsEveryCellUnlitUnculledWithTheTableVertices) {
+    auto water = std::make_unique<WaterSurface>();
+    resetWater(*water);
+    animateWater(*water);
+
+    // Lit, culled and coloured before the draw: lighting would change the colour fed back, and
+    // culling would drop the triangles facing away.
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT_AND_BACK);
+    glEnable(GL_BLEND);
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+
+    std::vector<GLfloat> feedback(8000 * (2 + 3 * kFloatsPerVertex));
+    glFeedbackBuffer(GLsizei(feedback.size()), GL_3D_COLOR_TEXTURE, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    drawWater(*water);
+    const GLint used = glRenderMode(GL_RENDER);
+    glCullFace(GL_BACK);
+
+    ASSERT_GT(used, 0);
+    int triangles = 0;
+    for (GLint at = 0; at < used;) {
+        ASSERT_EQ(feedback[at], GLfloat(GL_POLYGON_TOKEN)) << "at " << at;
+        ASSERT_EQ(feedback[at + 1], 3.0f);
+        for (int vertex = 0; vertex < 3; ++vertex) {
+            const GLfloat* v = &feedback[at + 2 + vertex * kFloatsPerVertex];
+            ASSERT_FLOAT_EQ(v[3], 0.25f);
+            ASSERT_FLOAT_EQ(v[4], 0.5f);
+            ASSERT_FLOAT_EQ(v[5], 0.75f);
+        }
+        at += 2 + 3 * kFloatsPerVertex;
+        ++triangles;
+    }
+    EXPECT_EQ(triangles, 63 * 63 * 2);
+
+    // The first cell's first triangle, back in the water's frame: world = window / 10 - 100.
+    WaterVertex cell[6];
+    waterCellVertices(*water, 0, 0, cell);
+    for (int vertex = 0; vertex < 3; ++vertex) {
+        SCOPED_TRACE(vertex);
+        const GLfloat* v = &feedback[2 + vertex * kFloatsPerVertex];
+        EXPECT_NEAR(v[0] / 10 - 100, cell[vertex].x - 68, 1e-3);
+        EXPECT_NEAR(v[1] / 10 - 100, cell[vertex].y + 10, 1e-3);
+        EXPECT_FLOAT_EQ(v[7], cell[vertex].s);
+        EXPECT_FLOAT_EQ(v[8], cell[vertex].t);
+    }
+
+    // Left behind: the texture bound (0: no file was loaded), lighting and culling on, blending
+    // off, and the shift still on the model-view matrix.
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    EXPECT_EQ(modelView[12], -68.0f);
+    EXPECT_EQ(modelView[13], 10.0f);
+    EXPECT_EQ(modelView[14], -68.0f);
+}
+
+}  // namespace
