@@ -67,7 +67,9 @@ void initScene() {
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     if (key != kEscapeKey) return;
-    // No GL object is released and no further frame is drawn.
+    // No GL object is released and no further frame is drawn. A full-screen mode is left first
+    // so the display gets its own video mode back (the process ending does not restore it).
+    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
     freeHeightField();
     std::exit(0);
 }
