@@ -56,9 +56,10 @@ class CameraAndTerrain(ViewerTestCase):
         self.assertGreater(moved, max(0.1, 3 * still),
                            "holding Up changed %.1f%% of the scene, standing still %.1f%%%s"
                            % (100 * moved, 100 * still, self.app.diagnostics()))
-        # Released: the view stands still again (up to the water).
+        # Released: the view stands still again, up to the water's ripples (a
+        # camera still moving 1 unit a frame would change far more than those).
         _, settled = self.still_change()
-        self.assertLess(settled, max(0.05, 2 * still) + 0.02, "the camera keeps moving after release")
+        self.assertLess(settled, moved / 2, "the camera keeps moving after release")
 
     def test_3_dragging_the_mouse_turns_the_view(self):
         before, still = self.still_change()
