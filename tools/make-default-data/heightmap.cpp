@@ -25,10 +25,10 @@ struct Mountain {
 // of about +-29 degrees; the four summits sit inside that view, two nearer at the sides of the
 // lake and two farther behind a pass.
 constexpr Mountain kMountains[4] = {
-    {92.0, 192.0, 50.0, 175.0},
-    {116.0, 234.0, 46.0, 190.0},
-    {158.0, 232.0, 46.0, 182.0},
-    {164.0, 186.0, 50.0, 170.0},
+    {92.0, 194.0, 30.0, 175.0},
+    {118.0, 232.0, 28.0, 190.0},
+    {156.0, 230.0, 28.0, 184.0},
+    {162.0, 190.0, 30.0, 168.0},
 };
 
 struct Lake {
@@ -41,7 +41,7 @@ struct Lake {
 
 // The water sheet covers columns 60..211 and rows 45..196; every basin lies well inside it.
 constexpr Lake kLakes[3] = {
-    {130.0, 160.0, 44.0, 30.0, 75.0},
+    {130.0, 155.0, 46.0, 32.0, 75.0},
     {96.0, 84.0, 32.0, 26.0, 70.0},
     {174.0, 102.0, 20.0, 28.0, 65.0},
 };
@@ -78,43 +78,52 @@ double ridgedMultifractal(double x, double y, double baseCell, int octaves, uint
     return sum / norm;
 }
 
-// Broad shoulder of a massif over t = d / radius in 0..1: 1 - smoothstep, flat on top.
-double shoulderProfile(double t) {
-    if (t >= 1.0) return 0.0;
-    const double rest = 1.0 - t;
-    return rest * rest * (1.0 + 2.0 * t);
-}
-
 double composeHeight(int column, int row) {
     const double x = column;
     const double y = row;
-    // Rolling lowland, a little higher towards the rim of the map so that no dry basin lies
-    // outside the water sheet.
+    // Rolling lowland with hills, a little higher towards the rim of the map so that no dry
+    // basin lies outside the water sheet.
     const double centreDistance = std::sqrt(squared(x - 128.0) + squared(y - 128.0));
-    double height = 100.0 + 44.0 * fractalNoise(x, y, 80.0, 6, 0.5, 11U, 0);
+    double height = 96.0 + 44.0 * fractalNoise(x, y, 128.0, 2, 0.5, 10U, 0) +
+                    26.0 * fractalNoise(x, y, 64.0, 5, 0.5, 11U, 0) +
+                    8.0 * fractalNoise(x, y, 32.0, 4, 0.5, 12U, 0);
     height += 22.0 * smoothStep((centreDistance - 80.0) / 60.0);
 
-    // Each mountain is a broad shoulder carved by ridged noise into spurs and ravines, with a
-    // summit cone on top. Warped distances make the outlines lobed; taking the highest mountain,
-    // not the sum, leaves a pass between neighbouring summits.
-    const double warpX = 18.0 * fractalNoise(x, y, 64.0, 4, 0.5, 21U, 0);
-    const double warpY = 18.0 * fractalNoise(x, y, 64.0, 4, 0.5, 22U, 0);
-    const double ridges = ridgedMultifractal(x + warpX, y + warpY, 48.0, 6, 31U);
+    // Each mountain is a dome, steepest at its foot, carved by ridged noise into spurs and
+    // ravines, with a pointed summit on top. Warped distances make the outlines lobed; taking
+    // the highest mountain, not the sum, leaves a pass between neighbouring summits.
+    const double warpX = 16.0 * fractalNoise(x, y, 64.0, 4, 0.5, 21U, 0);
+    const double warpY = 16.0 * fractalNoise(x, y, 64.0, 4, 0.5, 22U, 0);
+    const double ridges = ridgedMultifractal(x + warpX, y + warpY, 28.0, 5, 31U);
     double mountainHeight = 0.0;
     for (const Mountain& mountain : kMountains) {
         const double d = std::sqrt(squared(x + warpX - mountain.column) + squared(y + warpY - mountain.row));
         const double t = d / mountain.radius;
-        const double shoulder = shoulderProfile(t);
-        const double summit = coneProfile(2.0 * t);
-        const double h = mountain.height * (shoulder * (0.25 + 0.55 * ridges) + 0.45 * summit);
+        if (t >= 1.0) continue;
+        const double dome = 1.0 - t * t;
+        const double summit = coneProfile(1.8 * t);
+        const double carved = dome * (1.0 + 1.8 * (1.0 - dome) * (ridges - 0.4));
+        const double h = mountain.height * (0.62 * carved + 0.38 * summit);
         if (h > mountainHeight) mountainHeight = h;
+    }
+    // Rock strata: bands of ledges and steep risers over the mountains, their levels wavering
+    // with noise, blended in part so the slopes keep their overall shape.
+    if (mountainHeight > 0.0) {
+        constexpr double kStep = 20.0;
+        const double level = mountainHeight / kStep + 0.35 * fractalNoise(x, y, 24.0, 3, 0.5, 51U, 0);
+        const double whole = std::floor(level);
+        const double part = level - whole;
+        const double riser = part * part * part * part;
+        const double terraced = (whole + riser) * kStep;
+        const double blend = 0.55 * smoothStep(mountainHeight / 30.0);
+        mountainHeight += (terraced - mountainHeight) * blend;
     }
     height += mountainHeight;
 
     // A low rise where the viewer starts (column 128, rows 123 to 128), so that it stands on dry
     // ground above the ripples of the lake in front.
     const double startDistance = std::sqrt(squared(x - 128.0) + squared(y - 125.0));
-    height += 16.0 * smoothStep(1.0 - startDistance / 20.0);
+    height += 12.0 * smoothStep(1.0 - startDistance / 14.0);
 
     // Small-scale relief everywhere.
     height += 4.0 * fractalNoise(x, y, 16.0, 3, 0.5, 41U, 0);
@@ -126,8 +135,8 @@ double composeHeight(int column, int row) {
 double lakeDepth(int column, int row) {
     const double x = column;
     const double y = row;
-    const double warpX = 14.0 * fractalNoise(x, y, 48.0, 4, 0.5, 23U, 0);
-    const double warpY = 14.0 * fractalNoise(x, y, 48.0, 4, 0.5, 24U, 0);
+    const double warpX = 22.0 * fractalNoise(x, y, 40.0, 5, 0.55, 23U, 0);
+    const double warpY = 22.0 * fractalNoise(x, y, 40.0, 5, 0.55, 24U, 0);
     double depth = 0.0;
     for (const Lake& lake : kLakes) {
         const double dx = (x + warpX - lake.column) / lake.radiusColumns;
@@ -274,7 +283,7 @@ std::vector<uint8_t> makeHeightmap() {
     for (double h : heights) lowest = h < lowest ? h : lowest;
     for (double& h : heights) h = h - lowest + 1.0;
 
-    erode(heights, 120000);
+    erode(heights, 250000);
     for (int row = 0; row < kSize; ++row) {
         for (int column = 0; column < kSize; ++column) {
             heights[static_cast<size_t>(row) * kSize + static_cast<size_t>(column)] -= lakeDepth(column, row);

@@ -103,7 +103,7 @@ std::vector<uint8_t> makeRockTile() {
 }
 
 std::vector<uint8_t> makeGrassTile() {
-    static const Colour kGrass[] = {{48, 86, 30}, {70, 112, 38}, {92, 136, 46}, {126, 150, 62}};
+    static const Colour kGrass[] = {{62, 108, 36}, {86, 136, 44}, {108, 160, 54}, {140, 170, 70}};
     return paint([](int x, int y) {
         const double patch = 0.5 + 0.5 * fractalNoise(x, y, 64.0, 5, 0.5, 401U, kPeriod);
         Colour c = ramp(kGrass, patch);
@@ -116,7 +116,7 @@ std::vector<uint8_t> makeGrassTile() {
 }
 
 std::vector<uint8_t> makeWaterTile() {
-    static const Colour kWater[] = {{24, 64, 104}, {34, 88, 132}, {48, 112, 152}};
+    static const Colour kWater[] = {{30, 78, 122}, {36, 90, 136}, {44, 104, 148}};
     return paint([](int x, int y) {
         const double depth = 0.5 + 0.5 * fractalNoise(x, y, 128.0, 4, 0.5, 501U, kPeriod);
         Colour c = ramp(kWater, depth);
@@ -124,7 +124,7 @@ std::vector<uint8_t> makeWaterTile() {
         const double glint = ridgedNoise(x, y, 32.0, 3, 0.5, 502U, kPeriod);
         double light = (glint - 0.6) / 0.4;
         light = light < 0.0 ? 0.0 : light;
-        c = mix(c, {120, 170, 196}, 0.35 * light * light);
+        c = mix(c, {110, 160, 190}, 0.2 * light * light);
         return scale(c, 1.0 + 0.03 * grain(x, y, 503U));
     });
 }
