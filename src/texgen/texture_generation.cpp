@@ -2,16 +2,20 @@
 // spread over threads, and the thin GL layer that uploads it and writes "img.raw".
 #include "texgen/texture_generation.h"
 
+#include "texgen/synthesis.h"
 #include "texgen/texel_shading.h"
+#include "texgen/texel_shading_sse2.h"
+#include "texgen/worker_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
-#include <system_error>
 #include <thread>
 
 GLuint terrainTexture = 0;
@@ -20,7 +24,7 @@ namespace {
 
 constexpr float kSampleStep = 0.25f;        // sample units per texel, both axes
 constexpr float kHeightNormaliser = 40.0f;  // stored heights are divided by this before blending
-constexpr int kRowsPerChunk = 16;           // rows a worker takes at a time
+constexpr int kRowsPerChunk = 8;            // rows a worker takes at a time
 
 bool fieldUsable(const HeightField& field) {
     return field.width > 0 && field.depth > 0 &&
@@ -39,8 +43,16 @@ int32_t wrapIndex(int32_t index, int32_t count) {
     return index;
 }
 
-// floor(coordinate) wrapped into 0..count-1. A floor no int holds is wrapped in double (exact for
-// integral values); a NaN or infinite coordinate reads index 0.
+// floor(x) as a float, the value the integer floor converts back to (so -0 gives +0); values of
+// 2^23 and more are integral already, and NaN stays NaN.
+float floorOf(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    const float truncated = static_cast<float>(static_cast<int32_t>(x));
+    return truncated > x ? truncated - 1.0f : truncated;
+}
+
+// An integral float wrapped into 0..count-1. One no int holds is wrapped in double (exact for
+// integral values); NaN and infinities read index 0.
 int32_t wrapFloor(float lower, int32_t count) {
     if (lower >= -2147483648.0f && lower < 2147483648.0f) return wrapIndex(static_cast<int32_t>(lower), count);
     if (!std::isfinite(lower)) return 0;
@@ -61,7 +73,7 @@ inline float blendQuarter(float h00, float h10, float h01, float h11, float fx, 
 
 // Where one sample coordinate falls on one axis of the field: the two grid lines around it
 // (already wrapped, and multiplied by the stride: 1 for columns, width for rows) and the
-// fraction towards the second.
+// fraction towards the second, x - ix.
 struct AxisSample {
     size_t offset0 = 0;
     size_t offset1 = 0;
@@ -76,7 +88,7 @@ bool sameAxisSample(const AxisSample& a, const AxisSample& b) {
 }
 
 AxisSample axisSample(float coordinate, int32_t count, size_t stride) {
-    const float lower = std::floor(coordinate);
+    const float lower = floorOf(coordinate);
     const int32_t index0 = wrapFloor(lower, count);
     const int32_t index1 = index0 + 1 == count ? 0 : index0 + 1;
     AxisSample sample;
@@ -85,12 +97,6 @@ AxisSample axisSample(float coordinate, int32_t count, size_t stride) {
     sample.fraction = coordinate - lower;
     sample.complement = 1.0f - sample.fraction;
     return sample;
-}
-
-inline float sampleAt(const float* normalised, const AxisSample& column, const AxisSample& row) {
-    return blendQuarter(normalised[row.offset0 + column.offset0], normalised[row.offset0 + column.offset1],
-                        normalised[row.offset1 + column.offset0], normalised[row.offset1 + column.offset1],
-                        column.fraction, column.complement, row.fraction, row.complement);
 }
 
 // The texel normal from the four neighbour heights: the cross product of the row tangent
@@ -129,26 +135,32 @@ int wrapTile(int value, int count) {
     return wrapped;
 }
 
-// Everything one generation computes once: the prepared layers, the field's heights divided by
-// 40, where each sample coordinate falls on the field, and where each texel reads each tile.
+// What one generation computes once, before the rows are shared out: the prepared layers, where
+// each sample x falls on the field, and where each texel column reads each tile. What depends
+// on the row is worked out by the worker that shades the row.
 struct GenerationPlan {
     std::vector<PreparedLayer> layers;
     bool usable = false;
-    std::vector<float> normalised;   // heights / 40, same layout as the field
+    const float* heights = nullptr;
+    int32_t width = 0, depth = 0;
+    float originY = 0.0f;
 
-    // Sample coordinates along x read by a texel row: the texel's own x, x - step and x + step.
+    // The sample x coordinates a texel row reads: each texel's own x, x - step and x + step.
     // When x +- step is the neighbouring texel's x (always so for the viewer's origin), the three
     // share one list of 1026 entries; otherwise the list holds the three groups one after another.
-    std::vector<AxisSample> columnSamples;
+    // Stored by component, padded with copies of the last entry to a multiple of 4.
+    std::vector<uint32_t> columnOffset0, columnOffset1;
+    std::vector<float> columnFraction, columnComplement;
+    size_t columnCount = 0;   // entries in use, before the padding
     size_t centreStart = 0, leftStart = 0, rightStart = 0;
 
-    std::vector<float> rowY;                 // y of each texel row
-    std::vector<AxisSample> rowCentre, rowUp, rowDown;   // rows at y, y - step, y + step
-
-    // Per layer with a tile: byte offset of each texel column's pixel within a tile row, and the
-    // tile row's byte offset for each texel row. Empty vectors for layers without a tile.
+    // Per layer with a tile: byte offset of each texel column's pixel within a tile row. Empty
+    // for layers without a tile.
     std::vector<std::vector<uint32_t>> tileColumnOffset;
-    std::vector<std::vector<size_t>> tileRowOffset;
+
+#if defined(__SSE2__)
+    float orientationThreshold = orientationThresholdFloat();
+#endif
 };
 
 GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field, float originX,
@@ -156,61 +168,60 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
     GenerationPlan plan;
     plan.layers = prepareLayers(generator.layers());
     plan.usable = fieldUsable(field);
+    plan.originY = originY;
     const int size = kTerrainTextureSize;
 
     std::vector<float> columnX(size);
     for (int j = 0; j < size; ++j) columnX[j] = float(j) * kSampleStep + originX;
-    plan.rowY.resize(size);
-    for (int i = 0; i < size; ++i) plan.rowY[i] = float(i) * kSampleStep + originY;
 
     if (plan.usable) {
-        const size_t count = size_t(field.width) * size_t(field.depth);
-        plan.normalised.resize(count);
-        for (size_t k = 0; k < count; ++k) plan.normalised[k] = field.heights[k] / kHeightNormaliser;
-
-        const auto column = [&](float x) { return axisSample(x, field.width, 1); };
-        const auto row = [&](float y) { return axisSample(y, field.depth, size_t(field.width)); };
-
+        plan.heights = field.heights.data();
+        plan.width = field.width;
+        plan.depth = field.depth;
+        std::vector<AxisSample> centre(size), left(size), right(size);
+        for (int j = 0; j < size; ++j) {
+            centre[j] = axisSample(columnX[j], field.width, 1);
+            left[j] = axisSample(columnX[j] - kSampleStep, field.width, 1);
+            right[j] = axisSample(columnX[j] + kSampleStep, field.width, 1);
+        }
         bool shared = true;
         for (int j = 0; j < size && shared; ++j) {
-            if (j > 0 && !sameAxisSample(column(columnX[j] - kSampleStep), column(columnX[j - 1]))) shared = false;
-            if (j + 1 < size && !sameAxisSample(column(columnX[j] + kSampleStep), column(columnX[j + 1])))
-                shared = false;
+            if (j > 0 && !sameAxisSample(left[j], centre[j - 1])) shared = false;
+            if (j + 1 < size && !sameAxisSample(right[j], centre[j + 1])) shared = false;
         }
+        std::vector<AxisSample> list;
         if (shared) {
-            plan.columnSamples.push_back(column(columnX[0] - kSampleStep));
-            for (int j = 0; j < size; ++j) plan.columnSamples.push_back(column(columnX[j]));
-            plan.columnSamples.push_back(column(columnX[size - 1] + kSampleStep));
+            list.push_back(left[0]);
+            list.insert(list.end(), centre.begin(), centre.end());
+            list.push_back(right[size - 1]);
             plan.leftStart = 0;
             plan.centreStart = 1;
             plan.rightStart = 2;
         } else {
-            for (int j = 0; j < size; ++j) plan.columnSamples.push_back(column(columnX[j]));
-            for (int j = 0; j < size; ++j) plan.columnSamples.push_back(column(columnX[j] - kSampleStep));
-            for (int j = 0; j < size; ++j) plan.columnSamples.push_back(column(columnX[j] + kSampleStep));
+            list.insert(list.end(), centre.begin(), centre.end());
+            list.insert(list.end(), left.begin(), left.end());
+            list.insert(list.end(), right.begin(), right.end());
             plan.centreStart = 0;
             plan.leftStart = size_t(size);
             plan.rightStart = 2 * size_t(size);
         }
-        for (int i = 0; i < size; ++i) {
-            plan.rowCentre.push_back(row(plan.rowY[i]));
-            plan.rowUp.push_back(row(plan.rowY[i] - kSampleStep));
-            plan.rowDown.push_back(row(plan.rowY[i] + kSampleStep));
+        plan.columnCount = list.size();
+        while (list.size() % 4 != 0) list.push_back(list.back());
+        for (const AxisSample& sample : list) {
+            plan.columnOffset0.push_back(uint32_t(sample.offset0));
+            plan.columnOffset1.push_back(uint32_t(sample.offset1));
+            plan.columnFraction.push_back(sample.fraction);
+            plan.columnComplement.push_back(sample.complement);
         }
     }
 
     plan.tileColumnOffset.resize(plan.layers.size());
-    plan.tileRowOffset.resize(plan.layers.size());
     for (size_t index = 0; index < plan.layers.size(); ++index) {
         const RgbImage* tile = plan.layers[index].tile;
         if (tile == nullptr) continue;
         std::vector<uint32_t>& columns = plan.tileColumnOffset[index];
-        std::vector<size_t>& rows = plan.tileRowOffset[index];
         columns.resize(size);
-        rows.resize(size);
         for (int j = 0; j < size; ++j) columns[j] = uint32_t(wrapTile(truncateCoordinate(columnX[j]), tile->sizeX)) * 3u;
-        for (int i = 0; i < size; ++i)
-            rows[i] = size_t(wrapTile(truncateCoordinate(plan.rowY[i]), tile->sizeY)) * size_t(tile->sizeX) * 3u;
     }
     return plan;
 }
@@ -219,28 +230,63 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
 // row's centre samples serve as the next row's upper neighbours and so on.
 class RowWorker {
 public:
-    explicit RowWorker(const GenerationPlan& plan) : plan(plan), samples(std::max<size_t>(plan.layers.size(), 1)) {
-        for (Slot& slot : slots) slot.values.resize(plan.columnSamples.size());
-        rowOffsets.resize(plan.layers.size());
-        tileData.resize(plan.layers.size());
-        for (size_t index = 0; index < plan.layers.size(); ++index)
+    RowWorker(const GenerationPlan& plan, RowKernel kernel)
+        : plan(plan), kernel(kernel), samples(std::max<size_t>(plan.layers.size(), 1)) {
+        const size_t layerCount = plan.layers.size();
+        for (Slot& slot : slots) slot.values.resize(plan.columnOffset0.size());
+        rowOffsets.resize(layerCount);
+        tileData.resize(layerCount);
+        for (size_t index = 0; index < layerCount; ++index)
             tileData[index] = plan.layers[index].tile != nullptr ? plan.layers[index].tile->data.data() : nullptr;
+#if defined(__SSE2__)
+        if (kernel == RowKernel::Fastest) {
+            rowGeometry.resize(kTerrainTextureSize / 4);
+            applies.resize(std::max<size_t>(layerCount, 1));
+            weights.resize(std::max<size_t>(layerCount, 1));
+            colours.resize(layerCount);
+            tileRowColours.resize(layerCount);
+            colourRowOffset.assign(layerCount, SIZE_MAX);
+            for (size_t index = 0; index < layerCount; ++index) {
+                if (tileData[index] == nullptr) continue;
+                tileRowColours[index].resize(3 * size_t(kTerrainTextureSize));
+                colours[index].red = tileRowColours[index].data();
+                colours[index].green = colours[index].red + kTerrainTextureSize;
+                colours[index].blue = colours[index].green + kTerrainTextureSize;
+            }
+        }
+#endif
     }
 
     void shadeRow(int i, const Vec3& light, uint8_t* out) {
-        const int size = kTerrainTextureSize;
         const float* centre = nullptr;
         const float* up = nullptr;
         const float* down = nullptr;
         ++useCount;
+        const float y = float(i) * kSampleStep + plan.originY;
         if (plan.usable) {
-            centre = sampleRow(plan.rowCentre[i]);
-            up = sampleRow(plan.rowUp[i]);
-            down = sampleRow(plan.rowDown[i]);
+            const size_t stride = size_t(plan.width);
+            centre = sampleRow(axisSample(y, plan.depth, stride));
+            up = sampleRow(axisSample(y - kSampleStep, plan.depth, stride));
+            down = sampleRow(axisSample(y + kSampleStep, plan.depth, stride));
         }
-        for (size_t index = 0; index < plan.layers.size(); ++index)
-            if (tileData[index] != nullptr) rowOffsets[index] = plan.tileRowOffset[index][i];
+        for (size_t index = 0; index < plan.layers.size(); ++index) {
+            const RgbImage* tile = plan.layers[index].tile;
+            if (tile != nullptr)
+                rowOffsets[index] = size_t(wrapTile(truncateCoordinate(y), tile->sizeY)) * size_t(tile->sizeX) * 3u;
+        }
+#if defined(__SSE2__)
+        if (kernel == RowKernel::Fastest) {
+            shadeRowFourAtATime(centre, up, down, light, out);
+            return;
+        }
+#endif
+        shadeRowOneAtATime(centre, up, down, light, out);
+    }
 
+private:
+    void shadeRowOneAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
+                            uint8_t* out) {
+        const int size = kTerrainTextureSize;
         const PreparedLayer* layers = plan.layers.data();
         const size_t layerCount = plan.layers.size();
         for (int j = 0; j < size; ++j) {
@@ -265,7 +311,42 @@ public:
         }
     }
 
-private:
+#if defined(__SSE2__)
+    void shadeRowFourAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
+                             uint8_t* out) {
+        const size_t layerCount = plan.layers.size();
+        // A tile pixel spans four texel rows: the expanded row is kept until the tile row changes.
+        for (size_t index = 0; index < layerCount; ++index) {
+            if (tileData[index] == nullptr || colourRowOffset[index] == rowOffsets[index]) continue;
+            colourRowOffset[index] = rowOffsets[index];
+            const uint8_t* tileRow = tileData[index] + rowOffsets[index];
+            const uint32_t* columnOffsets = plan.tileColumnOffset[index].data();
+            float* red = tileRowColours[index].data();
+            for (int j = 0; j < kTerrainTextureSize; ++j) {
+                const uint8_t* pixel = tileRow + columnOffsets[j];
+                red[j] = kByteToUnit[pixel[0]];
+                red[kTerrainTextureSize + j] = kByteToUnit[pixel[1]];
+                red[2 * kTerrainTextureSize + j] = kByteToUnit[pixel[2]];
+            }
+        }
+        const size_t size = size_t(kTerrainTextureSize);
+        FourTexelGeometry* geometry = rowGeometry.data();
+        for (size_t j = 0; j < size; j += 4) {
+            if (centre != nullptr) {
+                texelGeometryFour(centre + plan.centreStart + j, up + plan.centreStart + j, down + plan.centreStart + j,
+                                  centre + plan.leftStart + j, centre + plan.rightStart + j, light,
+                                  plan.orientationThreshold, geometry[j / 4]);
+            } else {
+                texelGeometryFour(nullptr, nullptr, nullptr, nullptr, nullptr, light, plan.orientationThreshold,
+                                  geometry[j / 4]);
+            }
+        }
+        for (size_t j = 0; j < size; j += 4)
+            shadeFourTexels(plan.layers.data(), layerCount, colours.data(), j, geometry[j / 4], applies.data(),
+                            weights.data(), out + j * 3u);
+    }
+#endif
+
     struct Slot {
         bool filled = false;
         AxisSample row;
@@ -286,16 +367,77 @@ private:
         Slot* victim = &slots[0];
         for (Slot& slot : slots)
             if (!slot.filled || slot.lastUse < victim->lastUse) victim = &slot;
-        const float* normalised = plan.normalised.data();
-        const size_t count = plan.columnSamples.size();
-        for (size_t k = 0; k < count; ++k) victim->values[k] = sampleAt(normalised, plan.columnSamples[k], row);
+        fillSampleRow(row, victim->values.data());
         victim->filled = true;
         victim->row = row;
         victim->lastUse = useCount;
         return victim->values.data();
     }
 
+    // Each height is divided by 40 where it is read, as the sampler does.
+    void fillSampleRow(const AxisSample& row, float* values) const {
+        const float* row0 = plan.heights + row.offset0;
+        const float* row1 = plan.heights + row.offset1;
+        const uint32_t* offset0 = plan.columnOffset0.data();
+        const uint32_t* offset1 = plan.columnOffset1.data();
+        const float* fraction = plan.columnFraction.data();
+        const float* complement = plan.columnComplement.data();
+        const size_t count = plan.columnOffset0.size();
+#if defined(__SSE2__)
+        if (kernel == RowKernel::Fastest) {
+            fillSampleRowFourAtATime(row, values);
+            return;
+        }
+#endif
+        for (size_t k = 0; k < count; ++k) {
+            values[k] = blendQuarter(row0[offset0[k]] / kHeightNormaliser, row0[offset1[k]] / kHeightNormaliser,
+                                     row1[offset0[k]] / kHeightNormaliser, row1[offset1[k]] / kHeightNormaliser,
+                                     fraction[k], complement[k], row.fraction, row.complement);
+        }
+    }
+
+#if defined(__SSE2__)
+    void fillSampleRowFourAtATime(const AxisSample& row, float* values) const {
+        const float* row0 = plan.heights + row.offset0;
+        const float* row1 = plan.heights + row.offset1;
+        const uint32_t* offset0 = plan.columnOffset0.data();
+        const uint32_t* offset1 = plan.columnOffset1.data();
+        const size_t count = plan.columnOffset0.size();   // a multiple of 4
+        const __m128 normaliser = _mm_set1_ps(kHeightNormaliser);
+        const __m128 fy = _mm_set1_ps(row.fraction);
+        const __m128 fyComplement = _mm_set1_ps(row.complement);
+        const __m128 quarterScale = _mm_set1_ps(0.25f);
+        const __m128 limit = _mm_set1_ps(1.0f);
+        const __m128 top = _mm_set1_ps(40.0f);
+        for (size_t k = 0; k < count; k += 4) {
+            const uint32_t* a = offset0 + k;
+            const uint32_t* b = offset1 + k;
+            const __m128 h00 = _mm_div_ps(_mm_setr_ps(row0[a[0]], row0[a[1]], row0[a[2]], row0[a[3]]), normaliser);
+            const __m128 h10 = _mm_div_ps(_mm_setr_ps(row0[b[0]], row0[b[1]], row0[b[2]], row0[b[3]]), normaliser);
+            const __m128 h01 = _mm_div_ps(_mm_setr_ps(row1[a[0]], row1[a[1]], row1[a[2]], row1[a[3]]), normaliser);
+            const __m128 h11 = _mm_div_ps(_mm_setr_ps(row1[b[0]], row1[b[1]], row1[b[2]], row1[b[3]]), normaliser);
+            const __m128 fx = _mm_loadu_ps(plan.columnFraction.data() + k);
+            const __m128 fxComplement = _mm_loadu_ps(plan.columnComplement.data() + k);
+            __m128 sum = _mm_mul_ps(_mm_mul_ps(h00, fxComplement), fyComplement);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h10, fx), fyComplement));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h01, fxComplement), fy));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h11, fx), fy));
+            const __m128 quarter = _mm_mul_ps(sum, quarterScale);
+            _mm_storeu_ps(values + k,
+                          sse2::select(_mm_cmpgt_ps(quarter, limit), top, _mm_mul_ps(quarter, top)));
+        }
+    }
+#endif
+
     const GenerationPlan& plan;
+    const RowKernel kernel;
+#if defined(__SSE2__)
+    std::vector<FourTexelGeometry> rowGeometry;   // one per four texels of the row
+    std::vector<FourLanes> applies, weights;
+    std::vector<LayerRowColour> colours;
+    std::vector<std::vector<float>> tileRowColours;   // per tiled layer: red, green, blue rows
+    std::vector<size_t> colourRowOffset;              // tile row the expanded colours are of
+#endif
     Slot slots[4];
     uint64_t useCount = 0;
     std::vector<LayerSample> samples;
@@ -307,8 +449,8 @@ private:
 
 float sampleHeightWrapped(const HeightField& field, float x, float y) {
     if (!fieldUsable(field)) return 0.0f;
-    const float lowerX = std::floor(x);
-    const float lowerY = std::floor(y);
+    const float lowerX = floorOf(x);
+    const float lowerY = floorOf(y);
     const int32_t column0 = wrapFloor(lowerX, field.width);
     const int32_t row0 = wrapFloor(lowerY, field.depth);
     const int32_t column1 = column0 + 1 == field.width ? 0 : column0 + 1;
@@ -324,52 +466,53 @@ float sampleHeightWrapped(const HeightField& field, float x, float y) {
 
 float sampleHeightWrapped(float x, float y) { return sampleHeightWrapped(heightField, x, y); }
 
-std::vector<uint8_t> synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                              float originX, float originY, unsigned threadCount) {
+TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
+                                      float originX, float originY, unsigned threadCount) {
+    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, originX, originY, threadCount);
+}
+
+TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
+                                          const HeightField& field, float originX, float originY,
+                                          unsigned threadCount) {
     textureLightDirection.normalizeByReciprocal();
     const Vec3 light = textureLightDirection;
 
     const GenerationPlan plan = makePlan(generator, field, originX, originY);
-    std::vector<uint8_t> image(kTerrainTextureBytes);
+    // Every byte is written below, each row by the worker that shades it (which also spreads the
+    // first touch of the pages over the threads).
+    TextureBytes image(kTerrainTextureBytes);
 
     const int chunkCount = (kTerrainTextureSize + kRowsPerChunk - 1) / kRowsPerChunk;
     unsigned workerCount = threadCount != 0 ? threadCount : std::thread::hardware_concurrency();
     workerCount = std::clamp(workerCount, 1u, unsigned(chunkCount));
 
-    // All scratch is allocated here, on the calling thread, so the workers allocate nothing.
-    std::vector<RowWorker> workers;
-    workers.reserve(workerCount);
-    for (unsigned w = 0; w < workerCount; ++w) workers.emplace_back(plan);
-
     // Rows are handed out in chunks; every texel depends only on the plan, so the bytes are the
-    // same whichever worker computes which rows.
+    // same whichever worker computes which rows. A worker that cannot get its scratch memory
+    // takes no chunk and leaves the rows to the others.
     std::atomic<int> nextChunk{0};
-    const auto work = [&](RowWorker& worker) {
-        for (int chunk = nextChunk.fetch_add(1); chunk < chunkCount; chunk = nextChunk.fetch_add(1)) {
-            const int end = std::min(kTerrainTextureSize, (chunk + 1) * kRowsPerChunk);
-            for (int i = chunk * kRowsPerChunk; i < end; ++i)
-                worker.shadeRow(i, light, image.data() + size_t(i) * kTerrainTextureSize * 3u);
+    const std::function<void(unsigned)> work = [&](unsigned) {
+        try {
+            RowWorker worker(plan, kernel);
+            for (int chunk = nextChunk.fetch_add(1); chunk < chunkCount; chunk = nextChunk.fetch_add(1)) {
+                const int end = std::min(kTerrainTextureSize, (chunk + 1) * kRowsPerChunk);
+                for (int i = chunk * kRowsPerChunk; i < end; ++i)
+                    worker.shadeRow(i, light, image.data() + size_t(i) * kTerrainTextureSize * 3u);
+            }
+        } catch (const std::bad_alloc&) {
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(workerCount - 1);
-    try {
-        for (unsigned w = 1; w < workerCount; ++w) threads.emplace_back(work, std::ref(workers[w]));
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: the ones running and this one share the rest.
-    }
-    work(workers[0]);
-    for (std::thread& thread : threads) thread.join();
+    WorkerPool::shared().run(workerCount, work);
+    if (nextChunk.load() < chunkCount) throw std::bad_alloc();
     return image;
 }
 
-std::vector<uint8_t> synthesizeTerrainTexture(const TerrainTextureGenerator& generator, HeightSampler sampler,
-                                              float originX, float originY) {
+TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, HeightSampler sampler,
+                                      float originX, float originY) {
     textureLightDirection.normalizeByReciprocal();
     const Vec3 light = textureLightDirection;
     const std::vector<PreparedLayer> layers = prepareLayers(generator.layers());
     std::vector<LayerSample> samples(std::max<size_t>(layers.size(), 1));
-    std::vector<uint8_t> image(kTerrainTextureBytes);
+    TextureBytes image(kTerrainTextureBytes);
 
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
@@ -394,7 +537,7 @@ std::vector<uint8_t> synthesizeTerrainTexture(const TerrainTextureGenerator& gen
     return image;
 }
 
-std::string writeRawTexture(const char* path, const std::vector<uint8_t>& image) {
+std::string writeRawTexture(const char* path, const TextureBytes& image) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return std::string("Cannot write ") + path + ": " + std::strerror(errno);
     // 1,048,576 items of 3 bytes, one per texel.
@@ -413,13 +556,14 @@ void TerrainTextureGenerator::generate(GLuint textureName, HeightSampler sampler
     std::printf("Creating/Generating texture ... \n");
     std::fflush(stdout);
 
-    std::vector<uint8_t> image;
+    TextureBytes image;
     try {
         // The viewer's own sampler reads heightField, which the threaded synthesis reads directly
         // (same values); any other sampler is called as it is, on this thread only.
         const HeightSampler viewerSampler = sampleHeightWrapped;
-        image = sampler == viewerSampler || sampler == nullptr ? synthesizeTerrainTexture(*this, heightField, originX, originY, 0)
-                                         : synthesizeTerrainTexture(*this, sampler, originX, originY);
+        image = sampler == viewerSampler || sampler == nullptr
+                    ? synthesizeTerrainTexture(*this, heightField, originX, originY, 0)
+                    : synthesizeTerrainTexture(*this, sampler, originX, originY);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
         return;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -18,13 +19,13 @@ using texgen_test::constantField;
 using texgen_test::mountainField;
 using texgen_test::resetLight;
 
-uint32_t texelAt(const std::vector<uint8_t>& image, int i, int j) {
+uint32_t texelAt(const TextureBytes& image, int i, int j) {
     const size_t offset = (size_t(i) * kTerrainTextureSize + j) * 3;
     return image[offset] + 256u * image[offset + 1] + 65536u * image[offset + 2];
 }
 
 // Index of the first texel where two images differ, or -1.
-long firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+long firstDifference(const TextureBytes& a, const TextureBytes& b) {
     if (a.size() != b.size()) return 0;
     for (size_t k = 0; k < a.size(); ++k)
         if (a[k] != b[k]) return long(k / 3);
@@ -74,7 +75,7 @@ TEST_F(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
     } cases[] = {{0.0f, 62u + 256u * 62u + 65536u * 130u}, {40.0f, 97u + 256u * 40u + 65536u * 16u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
-        const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, constantField(256, 256, c.height), 0, 0);
+        const TextureBytes image = synthesizeTerrainTexture(generator, constantField(256, 256, c.height), 0, 0);
         ASSERT_EQ(image.size(), kTerrainTextureBytes);
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; ++i)
@@ -87,7 +88,7 @@ TEST_F(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
     TerrainTextureGenerator generator;
     texgen_test::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, 0, 0);
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0, 0);
     const Vec3 light = textureLightDirection;
     long mismatches = 0, first = -1;
     for (int i = 0; i < kTerrainTextureSize; ++i) {
@@ -113,7 +114,7 @@ TEST_F(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
     const float origins[][2] = {{0.0f, 0.0f}, {0.1f, 17.7f}, {3.3f, 0.05f}, {1000.125f, 0.3f}};
     for (const auto& origin : origins) {
         SCOPED_TRACE(testing::Message() << origin[0] << "," << origin[1]);
-        const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, origin[0], origin[1]);
+        const TextureBytes image = synthesizeTerrainTexture(generator, field, origin[0], origin[1]);
         const Vec3 light = textureLightDirection;
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; i += (i < 8 || i > 1015) ? 1 : 13)
@@ -128,7 +129,7 @@ TEST_F(Synthesis, SameBytesForAnyThreadCountAndAnySampler) {
     TerrainTextureGenerator generator;
     texgen_test::addViewerLikeLayers(generator, 64, 96);
     const HeightField field = mountainField(256, 256);
-    const std::vector<uint8_t> single = synthesizeTerrainTexture(generator, field, 0, 0, 1);
+    const TextureBytes single = synthesizeTerrainTexture(generator, field, 0, 0, 1);
     const unsigned counts[] = {2, 7, 15, 64, 5000, 0};
     for (unsigned count : counts)
         EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, field, 0, 0, count)), -1) << count;
@@ -144,8 +145,8 @@ TEST_F(Synthesis, NormalisingTheLightAgainKeepsIt) {
     texgen_test::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(64, 64);
     textureLightDirection = Vec3(-1, -1, -1);
-    const std::vector<uint8_t> first = synthesizeTerrainTexture(generator, field, 0, 0);
-    const std::vector<uint8_t> second = synthesizeTerrainTexture(generator, field, 0, 0);
+    const TextureBytes first = synthesizeTerrainTexture(generator, field, 0, 0);
+    const TextureBytes second = synthesizeTerrainTexture(generator, field, 0, 0);
     EXPECT_EQ(textureLightDirection.x, -0.57735026f);
     EXPECT_EQ(textureLightDirection.y, -0.57735026f);
     EXPECT_EQ(textureLightDirection.z, -0.57735026f);
@@ -162,8 +163,8 @@ TEST_F(Synthesis, EdgeTexelsReadTheOppositeEdge) {
         lastColumn.heights[k * 256 + 255] = 20.0f;
     }
     const uint32_t level = 172u * 65793u;
-    const std::vector<uint8_t> rowImage = synthesizeTerrainTexture(generator, lastRow, 0, 0);
-    const std::vector<uint8_t> columnImage = synthesizeTerrainTexture(generator, lastColumn, 0, 0);
+    const TextureBytes rowImage = synthesizeTerrainTexture(generator, lastRow, 0, 0);
+    const TextureBytes columnImage = synthesizeTerrainTexture(generator, lastColumn, 0, 0);
     // Row 0 takes hU from the last row, column 0 takes hL from the last column: the slope there
     // faces the light less than level ground does.
     EXPECT_NE(texelAt(rowImage, 0, 100), level);
@@ -176,7 +177,7 @@ TEST_F(Synthesis, EdgeTexelsReadTheOppositeEdge) {
 TEST_F(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
     TerrainTextureGenerator generator;
     texgen_test::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
-    const std::vector<uint8_t> half = synthesizeTerrainTexture(generator, mountainField(128, 128), 0, 0);
+    const TextureBytes half = synthesizeTerrainTexture(generator, mountainField(128, 128), 0, 0);
     long mismatches = 0;
     for (int i = 0; i < 512; ++i)
         for (int j = 0; j < 512; ++j) {
@@ -187,7 +188,7 @@ TEST_F(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
         }
     EXPECT_EQ(mismatches, 0);
 
-    const std::vector<uint8_t> full = synthesizeTerrainTexture(generator, mountainField(256, 256), 0, 0);
+    const TextureBytes full = synthesizeTerrainTexture(generator, mountainField(256, 256), 0, 0);
     long repeats = 0;
     for (int i = 0; i < 512; ++i)
         for (int j = 0; j < 512; ++j) repeats += texelAt(full, i, j + 512) == texelAt(full, i, j);
@@ -199,7 +200,7 @@ TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
     TerrainTextureGenerator generator;
     texgen_test::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    const std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, 0, 0);
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0, 0);
     ASSERT_EQ(writeRawTexture("img.raw", image), "");
     ASSERT_EQ(std::filesystem::file_size("img.raw"), 3145728u);
 
@@ -208,7 +209,7 @@ TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
     std::fclose(file);
-    EXPECT_EQ(bytes, image);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.begin(), image.end()));
 
     // First texel: sample position (0, 0); last: (255.75, 255.75).
     const auto shadeAt = [&](float x, float y) {
@@ -225,7 +226,7 @@ TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
 }
 
 TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {
-    const std::vector<uint8_t> image(kTerrainTextureBytes, 7);
+    const TextureBytes image(kTerrainTextureBytes, 7);
     const std::string error = writeRawTexture("/nonexistent-directory/img.raw", image);
     EXPECT_EQ(error.rfind("Cannot write /nonexistent-directory/img.raw: ", 0), 0u) << error;
     if (std::filesystem::exists("/dev/full")) {

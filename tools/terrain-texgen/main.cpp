@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,11 +82,12 @@ int run(int argc, char** argv) {
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
-    std::vector<uint8_t> image = synthesizeTerrainTexture(generator, field, 0.0f, 0.0f);
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0.0f, 0.0f);
 
     if (endsWith(outputPath, ".tga")) {
         // TGA rows run bottom to top, so texture row 0 (sample y = 0) is the picture's bottom row.
-        if (writeTga(outputPath.c_str(), kTerrainTextureSize, kTerrainTextureSize, 24, std::move(image)) !=
+        std::vector<uint8_t> pixels(image.begin(), image.end());
+        if (writeTga(outputPath.c_str(), kTerrainTextureSize, kTerrainTextureSize, 24, std::move(pixels)) !=
             kTgaWriteOk) {
             std::fprintf(stderr, "terrain-texgen: cannot write \"%s\"\n", outputPath.c_str());
             return 1;

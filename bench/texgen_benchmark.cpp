@@ -1,0 +1,342 @@
+// Speed of the terrain texture synthesis, in texels per second: a direct per-texel rendering of
+// the rule (the yardstick), the project's synthesis on one thread and on all hardware threads,
+// and the whole generation with its upload and "img.raw" (needs an X display).
+#include "terrain/height_field.h"
+#include "texgen/texture_generation.h"
+#include "texgen/texture_layers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kTexelsPerImage = double(kTerrainTextureSize) * kTerrainTextureSize;
+
+// ---- The yardstick: the rule written out directly, kept here only ----------------------------
+// Trigonometry for every layer at every texel, a floor and a remainder for every height read,
+// the sample list kept by inserting at its front.
+namespace direct {
+
+float heightAt(const HeightField& field, int column, int row) {
+    return field.heights[((row + field.depth) % field.depth) * field.width + ((column + field.width) % field.width)] /
+           40.0f;
+}
+
+float sampleHeight(const HeightField& field, float x, float y) {
+    const int ix = static_cast<int>(std::floor(x));
+    const int iy = static_cast<int>(std::floor(y));
+    const float fx = x - ix;
+    const float fy = y - iy;
+    const float s = heightAt(field, ix, iy) * (1 - fx) * (1 - fy) + heightAt(field, ix + 1, iy) * fx * (1 - fy) +
+                    heightAt(field, ix, iy + 1) * (1 - fx) * fy + heightAt(field, ix + 1, iy + 1) * fx * fy;
+    const float q = s * 0.25f;
+    return q > 1 ? 40 : q * 40;
+}
+
+float radians(float degrees) { return static_cast<float>(degrees * 3.14159256 / 180); }
+
+struct Sample {
+    float weight, red, green, blue;
+};
+
+uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
+               const Vec3& light, Sample* list) {
+    size_t count = 0;
+    float total = 0;
+    const float q = n.x * n.x + n.z * n.z;
+    const bool shifted = q > 0.00001;
+    float inv = 0;
+    if (shifted) inv = static_cast<float>(1.0 / std::sqrt(static_cast<double>(q)));
+    for (const TextureLayer& layer : layers) {
+        float weight = 1;
+        float lo = layer.heightLow;
+        float hi = layer.heightHigh;
+        if (shifted) {
+            const float a = radians(layer.orientation);
+            const float s = (n.x * static_cast<float>(std::cos(static_cast<double>(a))) +
+                             n.y * static_cast<float>(std::sin(static_cast<double>(a)))) *
+                            inv;
+            lo = lo + s * layer.orientationStrength;
+            hi = hi + s * layer.orientationStrength;
+        }
+        const float f = layer.heightFade;
+        if (hi + f < height || lo - f > height) continue;
+        if (hi < height) weight = 1 - (height - hi) / f;
+        if (lo > height) weight = 1 - (lo - height) / f;
+        const float w = static_cast<float>(std::cos(1.57079628 - radians(layer.slopeFade)));
+        float cA = static_cast<float>(std::cos(static_cast<double>(radians(layer.slopeLow))));
+        float cB = static_cast<float>(std::cos(static_cast<double>(radians(layer.slopeHigh))));
+        if (cA > cB) std::swap(cA, cB);
+        const float ny = n.y;
+        if (cA - w > ny || cB + w < ny) continue;
+        if (ny > cB) weight = weight * (1 - (ny - cB) / w);
+        if (ny < cA) weight = weight * (1 - (cA - ny) / w);
+        Sample sample{weight, layer.red, layer.green, layer.blue};
+        if (layer.tile != nullptr) {
+            const RgbImage& tile = *layer.tile;
+            const uint8_t* pixel =
+                &tile.data[((int(y) % tile.sizeY) * tile.sizeX + int(x) % tile.sizeX) * 3];
+            sample.red = pixel[0] / 255.0f;
+            sample.green = pixel[1] / 255.0f;
+            sample.blue = pixel[2] / 255.0f;
+        }
+        for (size_t k = count; k > 0; --k) list[k] = list[k - 1];   // to the front of the list
+        list[0] = sample;
+        ++count;
+        total = total + weight;
+    }
+    float l = -dot(n, light);
+    if (l < 0) l = 0;
+    l = l + 0.1f;
+    float r = 0, g = 0, b = 0;
+    if (total > 0) {
+        for (size_t k = 0; k < count; ++k) {
+            const float share = list[k].weight / total;
+            r = r + share * list[k].red;
+            g = g + share * list[k].green;
+            b = b + share * list[k].blue;
+        }
+    }
+    r = r * l;
+    g = g * l;
+    b = b * l;
+    const auto toByte = [](float value) {
+        const int c = static_cast<int>(value * 255);
+        return static_cast<uint32_t>(c > 255 ? 255 : c);
+    };
+    return toByte(r) + 256 * toByte(g) + 65536 * toByte(b);
+}
+
+std::vector<uint8_t> synthesize(const TerrainTextureGenerator& generator, const HeightField& field) {
+    textureLightDirection.normalizeByReciprocal();
+    const Vec3 light = textureLightDirection;
+    std::vector<Sample> list(generator.layers().size() + 1);
+    std::vector<uint8_t> image(kTerrainTextureBytes);
+    for (int i = 0; i < kTerrainTextureSize; ++i) {
+        for (int j = 0; j < kTerrainTextureSize; ++j) {
+            const float x = j * 0.25f + 0.0f;
+            const float y = i * 0.25f + 0.0f;
+            const float h = sampleHeight(field, x, y);
+            const float hU = sampleHeight(field, x, y - 0.25f);
+            const float hD = sampleHeight(field, x, y + 0.25f);
+            const float hL = sampleHeight(field, x - 0.25f, y);
+            const float hR = sampleHeight(field, x + 0.25f, y);
+            Vec3 n = cross(Vec3(0, hU - hD, 2 * 0.25f), Vec3(2 * 0.25f, hL - hR, 0));
+            n.normalizeByReciprocal();
+            const uint32_t colour = shade(generator.layers(), h, n, x, y, light, list.data());
+            uint8_t* texel = &image[(size_t(i) * kTerrainTextureSize + j) * 3];
+            texel[0] = uint8_t(colour);
+            texel[1] = uint8_t(colour >> 8);
+            texel[2] = uint8_t(colour >> 16);
+        }
+    }
+    return image;
+}
+
+}  // namespace direct
+
+// ---- Inputs ----------------------------------------------------------------------------------
+
+// 256 x 256 heights in 0..40: overlapping round mountains with ridges and a fine ripple, so every
+// band and slope of the layer table shows up.
+HeightField mountainField() {
+    HeightField field;
+    field.width = 256;
+    field.depth = 256;
+    field.heights.resize(256 * 256);
+    const double peaks[6][4] = {{0.22, 0.28, 0.9, 0.010}, {0.70, 0.22, 0.7, 0.014}, {0.30, 0.74, 0.8, 0.012},
+                                {0.76, 0.70, 1.0, 0.009}, {0.50, 0.50, 0.4, 0.040}, {0.10, 0.90, 0.5, 0.006}};
+    for (int row = 0; row < 256; ++row) {
+        for (int column = 0; column < 256; ++column) {
+            const double u = column / 256.0, v = row / 256.0;
+            double h = 0.0;
+            for (const auto& peak : peaks) {
+                const double du = u - peak[0], dv = v - peak[1];
+                h += peak[2] * std::exp(-(du * du + dv * dv) / peak[3]);
+            }
+            h += 0.03 * std::sin(column * 0.31) * std::cos(row * 0.23) + 0.02 * std::sin((column + row) * 0.9);
+            field.heights[size_t(row) * 256 + column] = static_cast<float>(std::fmin(std::fmax(h, 0.0), 1.0) * 40.0);
+        }
+    }
+    return field;
+}
+
+std::unique_ptr<RgbImage> patternTile(unsigned seed) {
+    auto tile = std::make_unique<RgbImage>();
+    tile->sizeX = 256;
+    tile->sizeY = 256;
+    tile->data.resize(256 * 256 * 3);
+    uint32_t state = seed * 2654435761u + 1u;
+    for (uint8_t& byte : tile->data) {
+        state = state * 1664525u + 1013904223u;
+        byte = uint8_t(state >> 24);
+    }
+    return tile;
+}
+
+bool tileFilesPresent() {
+    for (const char* path : {"textures/steep.bmp", "textures/rock.bmp", "textures/grass.bmp"})
+        if (access(path, R_OK) != 0) return false;
+    return true;
+}
+
+// The viewer's six rules with the tiles from "textures/" when they are all there, else the same
+// rules with 256 x 256 tiles made in memory, so tile reads are always part of the measurement.
+void addBenchmarkLayers(TerrainTextureGenerator& generator) {
+    if (tileFilesPresent()) {
+        addViewerLayers(generator);
+        return;
+    }
+    generator.addLayer(nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90);
+    generator.addLayer(patternTile(1), 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90);
+    generator.addLayer(patternTile(2), 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90);
+    generator.addLayer(patternTile(3), 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90);
+    generator.addLayer(nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90);
+    generator.addLayer(patternTile(3), 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90);
+}
+
+const char* tileLabel() { return tileFilesPresent() ? "tiles from textures/" : "tiles made in memory"; }
+
+struct Inputs {
+    HeightField field = mountainField();
+    TerrainTextureGenerator generator;
+    Inputs() { addBenchmarkLayers(generator); }
+};
+
+Inputs& inputs() {
+    static Inputs shared;
+    return shared;
+}
+
+void reportRate(benchmark::State& state, const std::string& label) {
+    state.counters["texels_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kTexelsPerImage, benchmark::Counter::kIsRate);
+    state.SetLabel(label);
+}
+
+// ---- Benchmarks ------------------------------------------------------------------------------
+
+void BM_DirectRendering(benchmark::State& state) {
+    Inputs& in = inputs();
+    std::vector<uint8_t> image;
+    for (auto _ : state) {
+        image = direct::synthesize(in.generator, in.field);
+        benchmark::DoNotOptimize(image.data());
+    }
+    // The yardstick only counts if it computes the same image.
+    const TextureBytes synthesised = synthesizeTerrainTexture(in.generator, in.field, 0.0f, 0.0f, 1);
+    if (!std::equal(image.begin(), image.end(), synthesised.begin(), synthesised.end())) {
+        state.SkipWithError("the direct rendering and the synthesis differ");
+        return;
+    }
+    reportRate(state, std::string("1 thread, ") + tileLabel());
+}
+
+void BM_Synthesis(benchmark::State& state) {
+    Inputs& in = inputs();
+    const unsigned threads = unsigned(state.range(0));
+    for (auto _ : state) {
+        TextureBytes image = synthesizeTerrainTexture(in.generator, in.field, 0.0f, 0.0f, threads);
+        benchmark::DoNotOptimize(image.data());
+    }
+    reportRate(state, std::to_string(threads) + (threads == 1 ? " thread, " : " threads, ") + tileLabel());
+}
+
+// Whether a GLUT window can be opened: tried in a child process, since freeglut ends the process
+// when it cannot reach the display.
+bool displayUsable() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+        int argc = 1;
+        char name[] = "texgen-benchmark";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutCreateWindow("texgen-benchmark");
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A hidden GLUT window whose context stays current for the rest of the run.
+bool openContext() {
+    static const bool opened = [] {
+        if (!displayUsable()) return false;
+        int argc = 1;
+        char name[] = "texgen-benchmark";
+        char* argv[] = {name, nullptr};
+        glutInit(&argc, argv);
+        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+        glutInitWindowSize(64, 64);
+        glutCreateWindow("texgen-benchmark");
+        glutHideWindow();
+        return true;
+    }();
+    return opened;
+}
+
+// The viewer's generation as it runs at scene set-up: tiles loaded from "textures/" (flat colours
+// where missing), synthesis on all threads, upload, "img.raw" written to the working directory.
+void BM_GenerateTerrainTexture(benchmark::State& state) {
+    if (!openContext()) {
+        state.SkipWithError("no X display (DISPLAY unset or unusable): no GL context");
+        return;
+    }
+    heightField = inputs().field;
+    // The generation prints its progress line each time; keep it out of the report.
+    std::fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
+    for (auto _ : state) {
+        generateTerrainTexture();
+        glFinish();
+        state.PauseTiming();
+        glDeleteTextures(1, &terrainTexture);
+        state.ResumeTiming();
+    }
+    std::fflush(stdout);
+    if (savedStdout >= 0) {
+        dup2(savedStdout, STDOUT_FILENO);
+        close(savedStdout);
+    }
+    if (devNull >= 0) close(devNull);
+    freeHeightField();
+    const unsigned threads = std::thread::hardware_concurrency();
+    reportRate(state, std::to_string(threads) + " threads, upload and img.raw, " +
+                          (tileFilesPresent() ? "tiles from textures/" : "flat colours (no textures/)"));
+}
+
+const int kAllThreads = int(std::thread::hardware_concurrency() == 0 ? 1 : std::thread::hardware_concurrency());
+
+BENCHMARK(BM_DirectRendering)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Synthesis)->Arg(1)->Arg(4)->Arg(8)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GenerateTerrainTexture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

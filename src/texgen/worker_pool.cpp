@@ -1,0 +1,63 @@
+// The texture synthesis' worker threads: started on demand, parked between runs.
+#include "texgen/worker_pool.h"
+
+#include <system_error>
+
+WorkerPool& WorkerPool::shared() {
+    static WorkerPool pool;
+    return pool;
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    for (std::thread& thread : threads) thread.join();
+}
+
+unsigned WorkerPool::run(unsigned count, const std::function<void(unsigned)>& job) {
+    if (count == 0) count = 1;
+    std::lock_guard<std::mutex> runLock(runMutex);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        // Thread k + 1 serves call k + 1; start the ones this run needs and does not have yet.
+        try {
+            while (threads.size() + 1 < count) {
+                const unsigned index = unsigned(threads.size()) + 1;
+                threads.emplace_back([this, index] { serve(index); });
+            }
+        } catch (const std::system_error&) {
+            // No more threads: run with the ones there are.
+        }
+        if (count > threads.size() + 1) count = unsigned(threads.size()) + 1;
+        currentJob = &job;
+        participants = count;
+        pending = count - 1;
+        ++round;
+    }
+    if (count > 1) wake.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lock(stateMutex);
+    finished.wait(lock, [this] { return pending == 0; });
+    currentJob = nullptr;
+    return count;
+}
+
+void WorkerPool::serve(unsigned index) {
+    std::unique_lock<std::mutex> lock(stateMutex);
+    // Threads are started inside a run, under the lock: the first round they serve is that one.
+    uint64_t seen = round - 1;
+    for (;;) {
+        wake.wait(lock, [&] { return stopping || round != seen; });
+        if (stopping) return;
+        seen = round;
+        if (index >= participants) continue;
+        const std::function<void(unsigned)>* job = currentJob;
+        lock.unlock();
+        (*job)(index);
+        lock.lock();
+        if (--pending == 0) finished.notify_one();
+    }
+}
