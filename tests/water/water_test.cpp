@@ -28,7 +28,7 @@ TEST(WaterAnimation, FirstStepHeights) {
     EXPECT_NEAR(water->heights[32][36], -1.9134f, 5e-5f);
     EXPECT_NEAR(water->heights[0][0], -1.2641f, 5e-5f);
     EXPECT_FLOAT_EQ(waterCentreDistance(0, 0), 45.254833f);
-    // The Part's formula on the same float inputs, step by step.
+    // amplitude x sin(K x (phase + d / -4)) on the same float inputs, step by step.
     const float argument = 0.01f + waterCentreDistance(0, 0) / -4;
     EXPECT_EQ(water->heights[0][0], float(2.0f * std::sin(0.3f * 6.28318 * argument)));
 }
