@@ -67,8 +67,16 @@ def in_ci():
 
 
 def artifact_dir(*parts):
+    """Where the pictures a test looked at are kept (PNG), for a person to see:
+    build/e2e-artifacts/, or a temporary folder if the build is read-only."""
     path = os.path.join(build_dir(), "e2e-artifacts", *parts)
-    os.makedirs(path, exist_ok=True)
+    try:
+        os.makedirs(path, exist_ok=True)
+        if not os.access(path, os.W_OK):
+            raise PermissionError(path)
+    except OSError:
+        path = os.path.join(tempfile.gettempdir(), "terrain-e2e-artifacts-%d" % os.getuid(), *parts)
+        os.makedirs(path, exist_ok=True)
     return path
 
 

@@ -88,6 +88,11 @@ class XServer:
     # -- life cycle -------------------------------------------------------
 
     def start(self):
+        # TERRAIN_XSERVER=xvfb makes "auto" take Xvfb (to try the fallback).
+        if self.requested == "auto" and os.environ.get("TERRAIN_XSERVER") == "xvfb":
+            self.fallback_reason = "TERRAIN_XSERVER=xvfb"
+            self._start("xvfb")
+            return self
         if self.requested in ("auto", "xorg"):
             reason = xorg_unavailable_reason()
             if reason is None:
