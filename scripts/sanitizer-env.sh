@@ -35,6 +35,7 @@ fi
 # check_initialization_order, strict_init_order: static initialisers reading other files' globals.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:verify_asan_link_order=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="detect_leaks=1:suppressions=$_terrain_root/tests/e2e/lsan.supp"
+# print_suppressions=0: a run whose leaks are all suppressed prints nothing at exit.
+export LSAN_OPTIONS="detect_leaks=1:print_suppressions=0:suppressions=$_terrain_root/tests/e2e/lsan.supp"
 
 unset _terrain_root _terrain_keep_dir _terrain_keep_lib

@@ -1,0 +1,204 @@
+"""Viewer runs for the reliability tests, on top of viewer.py: a working directory whose
+files a test replaces or removes, a working directory the viewer cannot write to, a check
+of standard error for sanitizer reports, and the viewer's resident memory.
+
+A read-only working directory has to hold for root too (CI runs as root, and root ignores
+directory permissions): the viewer then runs in a private mount namespace where its
+directory is bind-mounted read-only. Without that capability it runs as an unprivileged
+user; a non-root caller needs only the permission bits.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import stat
+import subprocess
+import tempfile
+
+import viewer
+
+# Lines that only a sanitizer runtime prints: any of them fails a run.
+SANITIZER_REPORT = re.compile(
+    r"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:|"
+    r"SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer|AddressSanitizer:DEADLYSIGNAL")
+
+
+def sanitizer_reports(text):
+    """The lines of text that belong to a sanitizer report."""
+    return [line for line in text.splitlines() if SANITIZER_REPORT.search(line)]
+
+
+def _works(command):
+    try:
+        return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=20).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+_READ_ONLY_METHOD = None
+
+
+def read_only_method():
+    """How a read-only working directory is made here: "mount" (private read-only bind
+    mount, needs CAP_SYS_ADMIN), "user" (run as nobody, needs root), or "mode" (chmod 555,
+    enough for a non-root caller)."""
+    global _READ_ONLY_METHOD
+    if _READ_ONLY_METHOD is None:
+        probe = tempfile.mkdtemp(prefix="terrain-ro-probe-")
+        try:
+            script = ('mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && '
+                      '! touch "$0/x" 2>/dev/null')
+            if os.geteuid() != 0:
+                _READ_ONLY_METHOD = "mode"
+            elif shutil.which("unshare") and _works(
+                    ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, probe]):
+                _READ_ONLY_METHOD = "mount"
+            elif shutil.which("setpriv"):
+                _READ_ONLY_METHOD = "user"
+            else:
+                _READ_ONLY_METHOD = "none"
+        finally:
+            shutil.rmtree(probe, ignore_errors=True)
+    return _READ_ONLY_METHOD
+
+
+class _ServerWithEnv:
+    """The test's X server, handing the viewer a few more environment variables."""
+
+    def __init__(self, server, extra):
+        self._server = server
+        self._extra = dict(extra)
+
+    def env(self, extra=None):
+        env = self._server.env(self._extra)
+        if extra:
+            env.update(extra)
+        return env
+
+    def __getattr__(self, name):
+        return getattr(self._server, name)
+
+
+class CheckedViewer(viewer.Viewer):
+    """A viewer run on the default data with changes:
+    files: {relative path: bytes | None (remove) | "directory" (a directory in its place)};
+    read_only: the working directory cannot be written (see read_only_method);
+    env: extra environment variables for the viewer."""
+
+    def __init__(self, server, name="checked", files=None, read_only=False, env=None,
+                 heightmap=True, textures=True):
+        super().__init__(_ServerWithEnv(server, env or {}), heightmap=heightmap,
+                         textures=textures, name=name)
+        self.real_binary = self.binary
+        self._wrapper_dir = None
+        for relative, content in (files or {}).items():
+            place(self.workdir, relative, content)
+        self.read_only = read_only
+        if read_only:
+            self._make_read_only()
+
+    def _make_read_only(self):
+        method = read_only_method()
+        if method == "none":
+            raise AssertionError("no way to make a read-only working directory here")
+        # The viewer's stderr file is opened before it starts; create it while we can.
+        open(os.path.join(self.workdir, ".stderr"), "wb").close()
+        os.chmod(self.workdir, 0o555)
+        self._wrapper_dir = tempfile.mkdtemp(prefix="terrain-ro-run-")
+        wrapper = os.path.join(self._wrapper_dir, "run-read-only")
+        workdir, binary = shlex.quote(self.workdir), shlex.quote(self.real_binary)
+        if method == "mount":
+            # After the bind mount the old working directory is still the writable one
+            # underneath: change into the mounted one before starting the viewer.
+            inner = ('mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && '
+                     'cd "$0" && exec "$1"')
+            line = "exec unshare --mount --propagation private sh -c %s %s %s" % (
+                shlex.quote(inner), workdir, binary)
+        elif method == "user":
+            line = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups %s" % binary
+        else:
+            line = "exec %s" % binary
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\n# Runs the viewer with its working directory read-only.\n"
+                    + line + "\n")
+        os.chmod(wrapper, 0o755)
+        self.binary = wrapper
+
+    def start(self):
+        if self.read_only:
+            # The base class opens .stderr for writing in the working directory: done as
+            # the test (root), before the directory's write bits matter to the viewer.
+            mode = os.stat(self.workdir).st_mode
+            os.chmod(self.workdir, mode | stat.S_IWUSR)
+            try:
+                return super().start()
+            finally:
+                os.chmod(self.workdir, 0o555)
+        return super().start()
+
+    def pid(self):
+        return self.process.pid
+
+    def resident_kib(self):
+        """VmRSS of the viewer in KiB, or None once it has gone."""
+        try:
+            with open("/proc/%d/status" % self.process.pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1])
+        except OSError:
+            return None
+        return None
+
+    def stderr_lines(self):
+        return self.stderr().splitlines()
+
+    def assert_no_sanitizer_report(self):
+        reports = sanitizer_reports(self.stderr())
+        if reports:
+            raise AssertionError("sanitizer report from the viewer: %s%s"
+                                 % (reports[0], self.diagnostics()))
+
+    def finish(self, expected_status, timeout=30.0):
+        """Waits for the exit and checks its status and that stderr holds no report."""
+        status = self.wait_exit(timeout)
+        self.assert_no_sanitizer_report()
+        if status != expected_status:
+            raise AssertionError("exit status %s, expected %s%s"
+                                 % (status, expected_status, self.diagnostics()))
+        return status
+
+    def stop(self):
+        if os.path.isdir(self.workdir):
+            os.chmod(self.workdir, 0o755)
+        super().stop()
+        if self._wrapper_dir:
+            shutil.rmtree(self._wrapper_dir, ignore_errors=True)
+
+
+def place(workdir, relative, content):
+    """Puts content at workdir/relative: bytes, None (nothing there) or "directory"."""
+    path = os.path.join(workdir, relative)
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
+    if content is None:
+        return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if content == "directory":
+        os.mkdir(path)
+        return
+    with open(path, "wb") as f:
+        f.write(content)
+
+
+class CheckedTestCase(viewer.ViewerTestCase):
+    """ViewerTestCase whose viewers are CheckedViewers."""
+
+    def start_checked(self, **kwargs):
+        run = CheckedViewer(self.server, **kwargs)
+        self._viewers.append(run)
+        return run.start()

@@ -1,0 +1,108 @@
+"""Heightmaps a user may leave in place of the default one, through the whole viewer: each
+bad file ends the run with status 255 (-1) before any scene is set up, silently and without
+a crash or sanitizer report; the accepted pixel depths and origins start the viewer and give
+the texture of the equivalent 8-bit heightmap."""
+
+import hashlib
+import os
+import subprocess
+import tempfile
+import shutil
+
+import viewer
+import badfiles
+from badfiles import HEIGHTMAP_NAME
+from checked_viewer import CheckedTestCase, place
+from viewer import IMG_RAW_BYTES
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def texgen_digest(heightmap_bytes):
+    """Digest of the texture terrain-texgen makes from a heightmap and the default tiles."""
+    workdir = tempfile.mkdtemp(prefix="terrain-reference-")
+    try:
+        viewer.copy_default_data(workdir)
+        place(workdir, HEIGHTMAP_NAME, heightmap_bytes)
+        result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-texgen")],
+                                cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=viewer.seconds(120))
+        if result.returncode != 0:
+            raise AssertionError("terrain-texgen failed: %s"
+                                 % result.stderr.decode(errors="replace"))
+        return digest(os.path.join(workdir, "img.raw"))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+# In the sanitizer build any single allocation above this many MiB is itself a report, so
+# a header claiming 65535 x 65535 pixels that the reader believed would fail the run.
+ALLOCATION_LIMIT_MB = 256
+
+
+def allocation_limit_env():
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return {"ASAN_OPTIONS": (options + ":" if options else "")
+            + "max_allocation_size_mb=%d:allocator_may_return_null=0" % ALLOCATION_LIMIT_MB}
+
+
+class BadHeightmaps(CheckedTestCase):
+
+    def test_each_bad_heightmap_ends_the_viewer_with_255_before_a_frame(self):
+        cases = badfiles.bad_heightmaps(badfiles.mountain_heights())
+        print("\n%d bad heightmaps: %s" % (len(cases), ", ".join(cases)))
+        for name, content in cases.items():
+            with self.subTest(heightmap=name):
+                run = self.start_checked(name="heightmap-" + name,
+                                         files={HEIGHTMAP_NAME: content},
+                                         env=allocation_limit_env())
+                # 255 is -1 as an exit status; a crash would be a signal or another code.
+                run.finish(255, timeout=60)
+                # No scene set-up: no console line, no texture file; the loader and the
+                # shell print nothing for a refused heightmap.
+                self.assertEqual(run.stdout(), "", run.diagnostics())
+                self.assertEqual(run.stderr(), "", run.diagnostics())
+                self.assertFalse(os.path.exists(run.path("img.raw")))
+                run.stop()
+
+
+class AcceptedHeightmaps(CheckedTestCase):
+    """16, 24 and 32 bits per pixel and a top-left origin: the viewer starts, draws, writes
+    the texture of the same heights given as an 8-bit bottom-up file, and exits 0 on Esc."""
+
+    def test_each_accepted_heightmap_starts_the_viewer(self):
+        rows = badfiles.mountain_heights()
+        bytes24, grey_rows = badfiles.heightmap_24bit(rows)
+        cases = {
+            "16-bit": (badfiles.heightmap_16bit(rows), rows),
+            "24-bit": (bytes24, grey_rows),
+            "32-bit": (badfiles.heightmap_32bit(rows), rows),
+            "top-left-origin": (badfiles.heightmap_top_left(rows), rows),
+        }
+        references = {}
+        for name, (content, equivalent) in cases.items():
+            with self.subTest(heightmap=name):
+                key = badfiles.flatten(equivalent)
+                if key not in references:
+                    references[key] = texgen_digest(badfiles.heightmap_8bit(equivalent))
+                run = self.start_checked(name="heightmap-" + name,
+                                         files={HEIGHTMAP_NAME: content})
+                run.wait_drawn()
+                run.wait_file("img.raw", IMG_RAW_BYTES, timeout=30)
+                picture = run.capture(name="heightmap-" + name)
+                self.assertLess(picture.fraction_dark((0, 150, 640, 480)), 0.9,
+                                "the scene is black" + run.diagnostics())
+                run.key("Escape")
+                run.finish(0)
+                self.assertEqual(run.stderr(), "", run.diagnostics())
+                self.assertEqual(digest(run.path("img.raw")), references[key],
+                                 "the texture differs from that of the equivalent 8-bit "
+                                 "heightmap: the heights were read differently")
+                run.stop()
+
+
+if __name__ == "__main__":
+    viewer.main()
