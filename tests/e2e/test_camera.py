@@ -46,7 +46,7 @@ class CameraAndTerrain(ViewerTestCase):
         first_scale = next(i for i, l in enumerate(lines) if l.startswith("terrainScale:: "))
         self.assertLess(first_scale, lines.index(TRIANGLE_LINE))
 
-    def test_2_holding_up_moves_the_view(self):
+    def test_3_holding_up_moves_the_view(self):
         before, still = self.still_change()
         self.app.hold("Up", 0.6)
         time.sleep(0.3)
@@ -61,9 +61,10 @@ class CameraAndTerrain(ViewerTestCase):
         _, settled = self.still_change()
         self.assertLess(settled, moved / 2, "the camera keeps moving after release")
 
-    def test_3_dragging_the_mouse_turns_the_view(self):
+    def test_2_dragging_the_mouse_turns_the_view(self):
         before, still = self.still_change()
-        self.app.drag((320, 240), (420, 200), button=1)
+        # Right and up: the view turns right and looks up (the horizon drops).
+        self.app.drag((320, 240), (520, 140), button=1)
         time.sleep(0.3)
         after = self.app.capture(name="camera-after-drag")
         moved = before.differing_fraction(after, SCENE)
