@@ -151,7 +151,6 @@ struct GenerationPlan {
     // Stored by component, padded with copies of the last entry to a multiple of 4.
     std::vector<uint32_t> columnOffset0, columnOffset1;
     std::vector<float> columnFraction, columnComplement;
-    size_t columnCount = 0;   // entries in use, before the padding
     size_t centreStart = 0, leftStart = 0, rightStart = 0;
 
     // Per layer with a tile: byte offset of each texel column's pixel within a tile row. Empty
@@ -205,7 +204,6 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
             plan.leftStart = size_t(size);
             plan.rightStart = 2 * size_t(size);
         }
-        plan.columnCount = list.size();
         while (list.size() % 4 != 0) list.push_back(list.back());
         for (const AxisSample& sample : list) {
             plan.columnOffset0.push_back(uint32_t(sample.offset0));

@@ -45,21 +45,24 @@ constexpr size_t kTerrainTextureBytes = size_t(kTerrainTextureSize) * kTerrainTe
 // The OpenGL name of the synthesised terrain texture; 0 until the first generation.
 extern GLuint terrainTexture;
 
-// Height of the field at sample position (x, y), wrapped at the edges, bilinear, a quarter of
-// the interpolated height (0..10 for heights of 0..40).
+// Height of the field at sample position (x, y) in grid units (x along columns, y along rows),
+// wrapped at the edges for any index, bilinear, a quarter of the interpolated height (0..10 for
+// heights of 0..40). 0 for a field without samples.
 float sampleHeightWrapped(const HeightField& field, float x, float y);
 float sampleHeightWrapped(float x, float y);   // over the viewer's heightField
 
-// The texture bytes (row 0 first, R, G, B per texel) for the field and the generator's layers,
-// over origin (originX, originY), computed on threadCount threads (0: all hardware threads).
+// The texture bytes (kTerrainTextureBytes, row 0 first, R, G, B per texel) for the field and the
+// generator's layers, texel (i, j) at sample position (originX + j / 4, originY + i / 4),
+// computed on threadCount threads (0: all hardware threads; the calling thread is one of them).
 // The bytes do not depend on threadCount. No GL. Normalises textureLightDirection first.
+// Throws std::bad_alloc when its memory cannot be had.
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                              float originX, float originY, unsigned threadCount = 0);
+                                      float originX, float originY, unsigned threadCount = 0);
 
 // The same bytes from any height sampler, called five times per texel on the calling thread only
 // (a sampler is not assumed to be safe to call from several threads).
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, HeightSampler sampler,
-                                              float originX, float originY);
+                                      float originX, float originY);
 
 // Writes the image bytes to path as they are ("wb", replacing any file), as texels of 3 bytes.
 // Returns an empty string on success, else one line "Cannot write <path>: <reason>" (no newline).

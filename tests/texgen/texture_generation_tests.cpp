@@ -1,5 +1,6 @@
 // The wrapped height sampler and the synthesis of the whole texture: fixed images, wrap-around,
 // thread count independence and agreement with the direct per-texel rendering.
+#include "texgen/synthesis.h"
 #include "texgen/texture_generation.h"
 #include "texgen/texture_layers.h"
 #include "literal_reference.h"
@@ -122,6 +123,10 @@ TEST_F(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
                 mismatches += texelAt(image, i, j) !=
                               literal::texel(generator.layers(), field, origin[0], origin[1], i, j, light);
         EXPECT_EQ(mismatches, 0);
+        // The one-texel-at-a-time kernel, over the whole image.
+        const TextureBytes scalar =
+            synthesizeTerrainTextureWith(RowKernel::Scalar, generator, field, origin[0], origin[1]);
+        EXPECT_EQ(firstDifference(image, scalar), -1);
     }
 }
 
