@@ -21,6 +21,10 @@ TILE_LOADS_PER_SETUP = {"steep": 1, "rock": 1, "grass": 2}
 TILE_FLAT_COLOURS = {"steep": (215, 184, 131), "rock": (128, 32, 0), "grass": (92, 192, 92)}
 
 
+# Stands for "leave the default data's file as it is" in a table of cases.
+DEFAULT = object()
+
+
 def tile_path(name):
     return "textures/%s.bmp" % name
 
