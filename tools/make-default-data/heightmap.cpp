@@ -25,10 +25,10 @@ struct Mountain {
 // of about +-29 degrees; the four summits sit inside that view, two nearer at the sides of the
 // lake and two farther behind a pass.
 constexpr Mountain kMountains[4] = {
-    {92.0, 194.0, 30.0, 175.0},
-    {118.0, 232.0, 28.0, 190.0},
-    {156.0, 230.0, 28.0, 184.0},
-    {162.0, 190.0, 30.0, 168.0},
+    {92.0, 194.0, 31.0, 175.0},
+    {118.0, 232.0, 29.0, 190.0},
+    {156.0, 230.0, 29.0, 184.0},
+    {162.0, 190.0, 31.0, 168.0},
 };
 
 struct Lake {
@@ -41,9 +41,9 @@ struct Lake {
 
 // The water sheet covers columns 60..211 and rows 45..196; every basin lies well inside it.
 constexpr Lake kLakes[3] = {
-    {130.0, 155.0, 46.0, 32.0, 75.0},
-    {96.0, 84.0, 32.0, 26.0, 70.0},
-    {174.0, 102.0, 20.0, 28.0, 65.0},
+    {130.0, 162.0, 70.0, 50.0, 75.0},
+    {96.0, 84.0, 58.0, 48.0, 72.0},
+    {174.0, 104.0, 36.0, 50.0, 70.0},
 };
 
 double squared(double value) { return value * value; }
@@ -120,11 +120,6 @@ double composeHeight(int column, int row) {
     }
     height += mountainHeight;
 
-    // A low rise where the viewer starts (column 128, rows 123 to 128), so that it stands on dry
-    // ground above the ripples of the lake in front.
-    const double startDistance = std::sqrt(squared(x - 128.0) + squared(y - 125.0));
-    height += 12.0 * smoothStep(1.0 - startDistance / 14.0);
-
     // Small-scale relief everywhere.
     height += 4.0 * fractalNoise(x, y, 16.0, 3, 0.5, 41U, 0);
     return height;
@@ -142,7 +137,8 @@ double lakeDepth(int column, int row) {
         const double dx = (x + warpX - lake.column) / lake.radiusColumns;
         const double dy = (y + warpY - lake.row) / lake.radiusRows;
         const double t = std::sqrt(dx * dx + dy * dy);
-        depth += lake.depth * smoothStep((1.0 - t) / 0.8);
+        // A wide, gentle hollow whose lower half is flooded, and a deeper bowl under the water.
+        depth += lake.depth * (0.7 * smoothStep(1.0 - t) + 0.5 * smoothStep((0.6 - t) / 0.45));
     }
     return depth;
 }
@@ -269,6 +265,9 @@ void erode(std::vector<double>& heights, int dropCount) {
     for (double& h : heights) h /= kErosionScale;
 }
 
+// Lowest byte of the ground where the viewer starts.
+constexpr double kStartGround = 88.0;
+
 }  // namespace
 
 std::vector<uint8_t> makeHeightmap() {
@@ -300,7 +299,15 @@ std::vector<uint8_t> makeHeightmap() {
     // truncation round to the nearest byte.
     std::vector<uint8_t> bytes(heights.size());
     for (size_t i = 0; i < heights.size(); ++i) {
-        const double scaled = (heights[i] - lowest) / (highest - lowest) * 255.0 + 0.5;
+        double scaled = (heights[i] - lowest) / (highest - lowest) * 255.0;
+        // The viewer's eye starts above column 128, row 128 and looks across the lake from row
+        // 123: keep that spot at least at byte 88 (height 13.8, above the ripples' 12), lifting a
+        // small mound around it, far from the lowest and highest samples.
+        const int column = static_cast<int>(i % kSize);
+        const int row = static_cast<int>(i / kSize);
+        const double startDistance = std::sqrt(squared(column - 128.0) + squared(row - 126.0));
+        if (scaled < kStartGround) scaled += (kStartGround - scaled) * smoothStep(1.0 - startDistance / 10.0);
+        scaled += 0.5;
         int value = static_cast<int>(scaled);
         if (value > 255) value = 255;
         bytes[i] = static_cast<uint8_t>(value);
