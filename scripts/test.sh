@@ -27,6 +27,11 @@ stage() {  # stage NAME COMMAND...: runs one stage, records its time and result
 }
 
 run_ctest() {  # run_ctest BUILD_DIR
+  # The end-to-end tests must be there: a configure that lost them would pass.
+  if ! ctest --test-dir "$1" -N -L e2e | grep -Eq 'Total Tests: [1-9]'; then
+    echo "no end-to-end tests registered in $1" >&2
+    return 1
+  fi
   python3 tests/e2e/xserver.py -- \
     ctest --test-dir "$1" --output-on-failure -j"$jobs" --timeout 1200
 }

@@ -152,6 +152,7 @@ class XServer:
             display = ":%d" % number
             output = open(os.path.join(self._tmpdir, kind + ".out"), "wb")
             process = subprocess.Popen(self._command(kind, display), stdin=subprocess.DEVNULL,
+                                       env=self._server_env(),
                                        stdout=output, stderr=subprocess.STDOUT,
                                        cwd=self._tmpdir, start_new_session=True,
                                        preexec_fn=self._die_with_parent)
@@ -228,6 +229,13 @@ class XServer:
         self.stop()
 
     # -- clients ----------------------------------------------------------
+
+    @staticmethod
+    def _server_env():
+        """The server runs without the test run's preloads and sanitizer settings."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("LD_PRELOAD", "DISPLAY") and not k.endswith("SAN_OPTIONS")}
+        return env
 
     @staticmethod
     def _client_env(display):
