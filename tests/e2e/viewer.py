@@ -288,11 +288,15 @@ def copy_default_data(workdir, heightmap=True, textures=True):
 class Viewer:
     """One run of build/terrain-viewer on a private X server."""
 
-    def __init__(self, server, heightmap=True, textures=True, name="viewer"):
+    def __init__(self, server, heightmap=True, textures=True, name="viewer", files=None):
+        """files: {name: bytes} laid into the working directory before the start."""
         self.server = server
         self.name = name
         self.workdir = tempfile.mkdtemp(prefix="terrain-e2e-")
         copy_default_data(self.workdir, heightmap, textures)
+        for file_name, content in (files or {}).items():
+            with open(os.path.join(self.workdir, file_name), "wb") as f:
+                f.write(content)
         self.binary = os.path.join(build_dir(), "terrain-viewer")
         if not os.access(self.binary, os.X_OK):
             raise AssertionError("no viewer at %s" % self.binary)
