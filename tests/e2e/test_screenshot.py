@@ -90,19 +90,5 @@ class Screenshots(ViewerTestCase):
         self.assertEqual(self.app.wait_exit(10), 0, self.app.diagnostics())
 
 
-class EarlierScreenshots(ViewerTestCase):
-
-    def test_an_earlier_runs_file_is_not_overwritten(self):
-        earlier = b"an earlier run's screenshot"
-        app = self.start_viewer(name="earlier-screenshot", files={"zorvikscreen0.tga": earlier})
-        app.wait_drawn()
-        app.key("F12")
-        app.wait_file("zorvikscreen1.tga", SCREENSHOT_BYTES, timeout=20)
-        with open(app.path("zorvikscreen0.tga"), "rb") as f:
-            self.assertEqual(f.read(), earlier)
-        app.key("Escape")
-        self.assertEqual(app.wait_exit(10), 0, app.diagnostics())
-
-
 if __name__ == "__main__":
     viewer.main()

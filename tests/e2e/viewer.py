@@ -170,6 +170,7 @@ class Image:
 
 
 def _mask_shift(mask):
+    """(shift, mask >> shift) for one channel mask of a TrueColor visual."""
     shift = 0
     while mask and not mask & 1:
         mask >>= 1
@@ -184,7 +185,7 @@ def read_xwd(data):
     if len(data) < 100:
         raise ValueError("xwd dump too short")
     fields = struct.unpack(">25I", data[:100])
-    (header_size, version, pixmap_format, depth, width, height, _xoffset, byte_order,
+    (header_size, version, pixmap_format, _depth, width, height, _xoffset, byte_order,
      _bitmap_unit, _bit_order, _bitmap_pad, bits_per_pixel, bytes_per_line, visual_class,
      red_mask, green_mask, blue_mask, _bits_per_rgb, _colormap_entries, ncolors,
      _window_width, _window_height, _window_x, _window_y, _border) = fields
@@ -217,7 +218,6 @@ def read_xwd(data):
                 channel = (value >> shift) & mask
                 out[o] = channel * 255 // mask if mask else 0
                 o += 1
-    del depth
     return Image(width, height, out)
 
 
@@ -263,14 +263,16 @@ class Tga:
 # ---------------------------------------------------------------- the viewer
 
 def wait_until(condition, timeout, interval=0.1, what="condition"):
-    """Polls condition() until it returns a true value, which is returned."""
+    """Polls condition() until it returns a true value, which is returned.
+    `what` names the condition in the failure; a callable is asked only then."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+            raise AssertionError("timed out after %.0f s waiting for %s"
+                                 % (timeout, what() if callable(what) else what))
         time.sleep(interval)
 
 
@@ -288,15 +290,11 @@ def copy_default_data(workdir, heightmap=True, textures=True):
 class Viewer:
     """One run of build/terrain-viewer on a private X server."""
 
-    def __init__(self, server, heightmap=True, textures=True, name="viewer", files=None):
-        """files: {name: bytes} laid into the working directory before the start."""
+    def __init__(self, server, heightmap=True, textures=True, name="viewer"):
         self.server = server
         self.name = name
         self.workdir = tempfile.mkdtemp(prefix="terrain-e2e-")
         copy_default_data(self.workdir, heightmap, textures)
-        for file_name, content in (files or {}).items():
-            with open(os.path.join(self.workdir, file_name), "wb") as f:
-                f.write(content)
         self.binary = os.path.join(build_dir(), "terrain-viewer")
         if not os.access(self.binary, os.X_OK):
             raise AssertionError("no viewer at %s" % self.binary)
@@ -390,8 +388,8 @@ class Viewer:
                 raise AssertionError("viewer ended while waiting for %r%s"
                                      % (text, self.diagnostics()))
             return False
-        wait_until(seen, seconds(timeout), 0.1, "%r x%d on stdout%s"
-                   % (text, occurrences, ""))
+        wait_until(seen, seconds(timeout), 0.1,
+                   lambda: "%r x%d on stdout%s" % (text, occurrences, self.diagnostics()))
 
     # -- X side ------------------------------------------------------------
 
@@ -416,7 +414,8 @@ class Viewer:
                     raise AssertionError("viewer ended before its window appeared%s"
                                          % self.diagnostics())
                 return windows[0] if windows else None
-            self._window = wait_until(found, seconds(timeout), 0.1, "the viewer's window")
+            self._window = wait_until(found, seconds(timeout), 0.1,
+                                      lambda: "the viewer's window" + self.diagnostics())
         return self._window
 
     def viewable(self, window=None):
@@ -466,8 +465,8 @@ class Viewer:
             if not self.viewable():
                 return False
             return self.capture().count(OVERLAY_RGB, 3, (30, 0, 200, 20)) > 20
-        wait_until(drawn, seconds(timeout), 0.3, "the first frame with the overlay%s"
-                   % "")
+        wait_until(drawn, seconds(timeout), 0.3,
+                   lambda: "the first frame with the overlay" + self.diagnostics())
         return self
 
     def focused(self):
