@@ -1,5 +1,7 @@
 // A lazily started set of threads that run one job at a time together with the calling thread,
-// so a generation does not pay for starting and ending its threads. Internal to texgen.
+// so a generation does not pay for starting and ending its threads (about 1 ms for 14 threads
+// here, a third of a whole generation). Plain std::thread: no library to add for one loop over
+// rows. Internal to texgen.
 #pragma once
 
 #include <condition_variable>
