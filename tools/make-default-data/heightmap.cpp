@@ -238,10 +238,24 @@ void erode(std::vector<double>& heights, int dropCount) {
                 double deposit = heightChange > 0.0 ? (heightChange < sediment ? heightChange : sediment)
                                                     : (sediment - capacity) * kDepositRate;
                 sediment -= deposit;
-                heights[index] += deposit * (1.0 - u) * (1.0 - v);
-                heights[index + 1] += deposit * u * (1.0 - v);
-                heights[index + kSize] += deposit * (1.0 - u) * v;
-                heights[index + kSize + 1] += deposit * u * v;
+                if (heightChange > 0.0) {
+                    heights[index] += deposit * (1.0 - u) * (1.0 - v);
+                    heights[index + 1] += deposit * u * (1.0 - v);
+                    heights[index + kSize] += deposit * (1.0 - u) * v;
+                    heights[index + kSize + 1] += deposit * u * v;
+                } else {
+                    // Dropped load spreads like the erosion brush, so a drop running out over
+                    // flat ground leaves a low fan, not a raised thread along its path.
+                    double spread = 0.0;
+                    for (const BrushCell& cell : brush) {
+                        const int bx = cellX + cell.dx;
+                        const int by = cellY + cell.dy;
+                        if (bx < 0 || by < 0 || bx >= kSize || by >= kSize) continue;
+                        heights[static_cast<size_t>(by) * kSize + static_cast<size_t>(bx)] += deposit * cell.weight;
+                        spread += deposit * cell.weight;
+                    }
+                    sediment += deposit - spread;
+                }
             } else {
                 double amount = (capacity - sediment) * kErodeRate;
                 if (amount > -heightChange) amount = -heightChange;
