@@ -1,5 +1,6 @@
-// The default heightmap: four mountains shaped from warped cones, ridged noise and rolling
-// lowland, lake basins inside the water sheet, then droplet erosion for gullies and fans.
+// The default heightmap: four steep mountains (warped domes carved by ridged noise, with rock
+// ledges) over a rolling lowland, droplet erosion for gullies and fans, then lake hollows carved
+// inside the viewer's water sheet, all stretched to bytes 0..255.
 #include "heightmap.h"
 
 #include <cmath>
@@ -17,13 +18,15 @@ constexpr int kSize = kHeightmapSize;
 struct Mountain {
     double column;
     double row;
-    double radius;  // grid units where the cone reaches the lowland
+    double radius;  // grid units where the dome reaches the lowland
     double height;  // added at the summit
 };
 
 // The viewer starts at column 128, row 123 looking towards growing rows, with a horizontal view
 // of about +-29 degrees; the four summits sit inside that view, two nearer at the sides of the
-// lake and two farther behind a pass.
+// lake and two farther behind a pass. They are steep on purpose: the texture synthesis measures
+// slopes on a quarter of the terrain height, so only faces steeper than about 55 degrees in the
+// world get rock and strata, and moderate slopes get the white layer.
 constexpr Mountain kMountains[4] = {
     {92.0, 194.0, 31.0, 175.0},
     {118.0, 232.0, 29.0, 190.0},
@@ -34,12 +37,13 @@ constexpr Mountain kMountains[4] = {
 struct Lake {
     double column;
     double row;
-    double radiusColumns;
+    double radiusColumns;  // extent of the hollow; its inner half or so is flooded
     double radiusRows;
     double depth;
 };
 
-// The water sheet covers columns 60..211 and rows 45..196; every basin lies well inside it.
+// The water sheet covers columns 60..211 and rows 45..196; the flooded part of every hollow lies
+// inside it.
 constexpr Lake kLakes[3] = {
     {130.0, 162.0, 70.0, 50.0, 75.0},
     {96.0, 84.0, 58.0, 48.0, 72.0},
