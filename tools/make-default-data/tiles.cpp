@@ -103,7 +103,7 @@ std::vector<uint8_t> makeRockTile() {
 }
 
 std::vector<uint8_t> makeGrassTile() {
-    static const Colour kGrass[] = {{62, 108, 36}, {86, 136, 44}, {108, 160, 54}, {140, 170, 70}};
+    static const Colour kGrass[] = {{72, 124, 40}, {98, 154, 50}, {122, 178, 60}, {154, 186, 78}};
     return paint([](int x, int y) {
         const double patch = 0.5 + 0.5 * fractalNoise(x, y, 64.0, 5, 0.5, 401U, kPeriod);
         Colour c = ramp(kGrass, patch);
