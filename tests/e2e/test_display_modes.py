@@ -199,10 +199,17 @@ class NoGameModeUnderXvfb(ViewerTestCase):
         image = app.capture(name="xvfb-after-f1")
         assert_scene(self, image, "window after F1 under Xvfb")
         self.assertLessEqual(abs(status_line_width(image) - GLYPH_WIDTH * len(WINDOW_STATUS)), 3)
-        # Frames go on and F12 still saves the window.
+        # Frames go on. F4 in the window keeps the window's real size, so F12
+        # then saves the whole window with the overlay in its pixel positions.
+        app.key("F4")
+        time.sleep(0.3)
         app.key("F12")
         shot = Tga(app.wait_file("zorvikscreen0.tga", tga_bytes(WINDOW_SIZE), timeout=20))
-        assert_scene(self, shot.image, "F12 after F1 under Xvfb")
+        self.assertEqual((shot.width, shot.height), WINDOW_SIZE)
+        assert_scene(self, shot.image, "F12 after F1 and F4 under Xvfb")
+        title = shot.image.positions(OVERLAY_RGB, 3, (0, 0, 640, 17))
+        self.assertIn(min(x for x, _ in title), (30, 31, 32))
+        self.assertLessEqual(max(y for _, y in title), 17)
         app.key("Escape")
         self.assertEqual(app.wait_exit(10), 0, app.diagnostics())
 
