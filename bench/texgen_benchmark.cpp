@@ -334,7 +334,14 @@ void BM_GenerateTerrainTexture(benchmark::State& state) {
 const int kAllThreads = int(std::thread::hardware_concurrency() == 0 ? 1 : std::thread::hardware_concurrency());
 
 BENCHMARK(BM_DirectRendering)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_Synthesis)->Arg(1)->Arg(4)->Arg(8)->Arg(kAllThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Synthesis)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(kAllThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK(BM_GenerateTerrainTexture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

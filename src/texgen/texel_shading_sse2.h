@@ -106,8 +106,8 @@ inline void texelGeometryFour(const float* centre, const float* up, const float*
     geometry.shifted = _mm_cmpge_ps(horizontal, _mm_set1_ps(threshold));
     geometry.inverse = sse2::reciprocalRootInDouble(horizontal);
 
-    __m128 lightFactor = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, _mm_set1_ps(light.x)), _mm_mul_ps(ny, _mm_set1_ps(light.y))),
-                                    _mm_mul_ps(nz, _mm_set1_ps(light.z)));
+    __m128 lightFactor = _mm_add_ps(_mm_mul_ps(nx, _mm_set1_ps(light.x)), _mm_mul_ps(ny, _mm_set1_ps(light.y)));
+    lightFactor = _mm_add_ps(lightFactor, _mm_mul_ps(nz, _mm_set1_ps(light.z)));
     lightFactor = _mm_xor_ps(lightFactor, _mm_set1_ps(-0.0f));   // negation
     lightFactor = _mm_andnot_ps(_mm_cmplt_ps(lightFactor, zero), lightFactor);
     geometry.lightFactor = _mm_add_ps(lightFactor, _mm_set1_ps(kAmbientLight));
@@ -167,13 +167,15 @@ inline void shadeFourTexels(const PreparedLayer* layers, size_t layerCount, cons
             weight = select(belowBand, _mm_sub_ps(one, _mm_div_ps(_mm_sub_ps(low, height), fade)), weight);
         const __m128 slopeFade = _mm_set1_ps(layer.slopeFadeWidth);
         const __m128 flatter = _mm_cmpgt_ps(ny, slopeMax);
-        if (_mm_movemask_ps(flatter) != 0)
-            weight = select(flatter,
-                            _mm_mul_ps(weight, _mm_sub_ps(one, _mm_div_ps(_mm_sub_ps(ny, slopeMax), slopeFade))), weight);
+        if (_mm_movemask_ps(flatter) != 0) {
+            const __m128 fadeFactor = _mm_sub_ps(one, _mm_div_ps(_mm_sub_ps(ny, slopeMax), slopeFade));
+            weight = select(flatter, _mm_mul_ps(weight, fadeFactor), weight);
+        }
         const __m128 steeper = _mm_cmplt_ps(ny, slopeMin);
-        if (_mm_movemask_ps(steeper) != 0)
-            weight = select(steeper,
-                            _mm_mul_ps(weight, _mm_sub_ps(one, _mm_div_ps(_mm_sub_ps(slopeMin, ny), slopeFade))), weight);
+        if (_mm_movemask_ps(steeper) != 0) {
+            const __m128 fadeFactor = _mm_sub_ps(one, _mm_div_ps(_mm_sub_ps(slopeMin, ny), slopeFade));
+            weight = select(steeper, _mm_mul_ps(weight, fadeFactor), weight);
+        }
         weights[index].value = weight;
         total = select(applied, _mm_add_ps(total, weight), total);
     }

@@ -219,7 +219,8 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
         if (tile == nullptr) continue;
         std::vector<uint32_t>& columns = plan.tileColumnOffset[index];
         columns.resize(size);
-        for (int j = 0; j < size; ++j) columns[j] = uint32_t(wrapTile(truncateCoordinate(columnX[j]), tile->sizeX)) * 3u;
+        for (int j = 0; j < size; ++j)
+            columns[j] = uint32_t(wrapTile(truncateCoordinate(columnX[j]), tile->sizeX)) * 3u;
     }
     return plan;
 }

@@ -71,7 +71,8 @@ TEST(ViewerLayers, SixRulesInOrderWithFlatColoursWhenNoTilesArePresent) {
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
     struct Row {
-        float red, green, blue, heightLow, heightHigh, heightFade, slopeLow, slopeHigh, slopeFade, strength, orientation;
+        float red, green, blue, heightLow, heightHigh, heightFade;
+        float slopeLow, slopeHigh, slopeFade, strength, orientation;
     };
     const Row table[6] = {
         {255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90}, {215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90},
