@@ -71,9 +71,11 @@ std::unique_ptr<RgbImage> loadDibImage(const char* path) {
 
 std::unique_ptr<RgbImage> loadBmpImage(const char* path) {
     if (path == nullptr) return nullptr;
-    // Only tests that the file exists and can be opened: a missing file stays silent.
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return nullptr;
-    std::fclose(file);
+    // Only tests that the file exists and can be opened: a missing file stays silent. The test
+    // open does not block, so a FIFO put in place of a tile reaches the decoder's refusal
+    // instead of hanging start-up.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    close(descriptor);
     return loadDibImage(path);
 }

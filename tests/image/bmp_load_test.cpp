@@ -114,6 +114,9 @@ TEST(BmpLoad, UnreadablePathsGiveTheOpenFailureText) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(loadCapturingStderr(fifo.c_str(), text, loadDibImage), nullptr);
     EXPECT_EQ(text, "Error: Failed to open DIB file " + fifo + ".\n");
+    // The tile loader's existence test does not block on it either.
+    EXPECT_EQ(loadCapturingStderr(fifo.c_str(), text, loadBmpImage), nullptr);
+    EXPECT_EQ(text, "Error: Failed to open DIB file " + fifo + ".\n");
     std::remove(fifo.c_str());
 }
 
