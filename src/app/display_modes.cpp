@@ -154,7 +154,16 @@ void specialKeyDown(int key, int /*x*/, int /*y*/) {
     } else if (key == GLUT_KEY_F4) {
         returnToWindow();
     } else if (key == GLUT_KEY_F12) {
-        saveScreenshot("zorvikscreen", 0, 0, windowWidth, windowHeight);
+        // The key has no other way to tell the user that nothing was saved (a read-only
+        // directory, a full disk), so a failure gets one line on standard error.
+        const int firstNumber = screenshotCount;
+        if (saveScreenshot("zorvikscreen", 0, 0, windowWidth, windowHeight) != kTgaWriteOk) {
+            if (screenshotCount > firstNumber) {
+                std::fprintf(stderr, "Cannot write the screenshot zorvikscreen%d.tga\n", screenshotCount - 1);
+            } else {
+                std::fprintf(stderr, "Cannot take a screenshot of %d x %d pixels\n", windowWidth, windowHeight);
+            }
+        }
     } else {
         arrowKeyDown(camera, key);   // ignores keys other than the arrows
     }
