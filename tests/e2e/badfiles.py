@@ -180,10 +180,13 @@ def checker_bmp(width=64, height=64, a=(30, 90, 30), b=(200, 220, 120)):
 
 def bad_tiles():
     """Name -> (file content, expected message text) for tiles that exist but are refused.
-    The string "directory" puts a directory there: it opens, but cannot be read."""
+    "directory", "fifo" and "symlink:..." put something there that opens (without blocking)
+    but is no regular file to read."""
     good = checker_bmp()
     return {
         "directory": ("directory", "Failed to open DIB file %s."),
+        "fifo": ("fifo", "Failed to open DIB file %s."),
+        "endless-device": ("symlink:/dev/urandom", "Failed to open DIB file %s."),
         "cut-in-pixels": (good[:54 + 1000], "Image file conversion error."),
         "v4-header": (bmp24(16, 16, (1, 2, 3), info_header_size=108), "Unknown DIB file format."),
         "v5-header": (bmp24(16, 16, (1, 2, 3), info_header_size=124), "Unknown DIB file format."),

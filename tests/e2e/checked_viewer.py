@@ -179,7 +179,8 @@ class CheckedViewer(viewer.Viewer):
 
 
 def place(workdir, relative, content):
-    """Puts content at workdir/relative: bytes, None (nothing there) or "directory"."""
+    """Puts content at workdir/relative: bytes, None (nothing there), "directory", "fifo"
+    (a named pipe no one writes to) or "symlink:<target>"."""
     path = os.path.join(workdir, relative)
     if os.path.isdir(path) and not os.path.islink(path):
         shutil.rmtree(path)
@@ -190,6 +191,12 @@ def place(workdir, relative, content):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if content == "directory":
         os.mkdir(path)
+        return
+    if content == "fifo":
+        os.mkfifo(path)
+        return
+    if isinstance(content, str) and content.startswith("symlink:"):
+        os.symlink(content[len("symlink:"):], path)
         return
     with open(path, "wb") as f:
         f.write(content)

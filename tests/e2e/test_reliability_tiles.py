@@ -105,6 +105,7 @@ class TileFaults(CheckedTestCase):
             "missing": (None, [], True),
             "refused": (badfiles.bmp24(16, 16, (0, 0, 255), info_header_size=124),
                         ["Error: Unknown DIB file format."], True),
+            "fifo": ("fifo", ["Error: Failed to open DIB file %s." % WATER_NAME], True),
         }
         for kind, (content, lines, untextured) in cases.items():
             with self.subTest(water=kind):
