@@ -6,8 +6,9 @@ the texture of the equivalent 8-bit heightmap."""
 import hashlib
 import os
 import subprocess
-import tempfile
 import shutil
+import tempfile
+import unittest
 
 import viewer
 import badfiles
@@ -67,6 +68,18 @@ class BadHeightmaps(CheckedTestCase):
                 self.assertEqual(run.stderr(), "", run.diagnostics())
                 self.assertFalse(os.path.exists(run.path("img.raw")))
                 run.stop()
+
+
+class HeightmapThatIsNoFile(CheckedTestCase):
+
+    # The heightmap reader opens its file with a plain blocking open, so a FIFO in its place
+    # holds start-up forever waiting for a writer (the tile loader refuses one without
+    # waiting). Remove this mark once the reader does the same.
+    @unittest.expectedFailure
+    def test_a_fifo_in_place_of_the_heightmap_is_refused_without_waiting(self):
+        run = self.start_checked(name="heightmap-fifo", files={HEIGHTMAP_NAME: "fifo"})
+        run.finish(255, timeout=10)
+        self.assertEqual(run.stdout(), "", run.diagnostics())
 
 
 class AcceptedHeightmaps(CheckedTestCase):
