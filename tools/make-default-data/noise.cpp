@@ -97,7 +97,7 @@ double fractalNoise(double x, double y, double baseCell, int octaves, double gai
     double weight = 1.0;
     double cell = baseCell;
     for (int octave = 0; octave < octaves; ++octave) {
-        // Lattice cells per period at this octave; 0 when the octave does not divide it evenly.
+        // Lattice cells per period at this octave: callers pick periods of whole cells.
         const int32_t cellsPerPeriod = period > 0 ? static_cast<int32_t>(period / cell) : 0;
         sum += weight * gradientNoise(x / cell, y / cell, seed + static_cast<uint32_t>(octave) * 101U,
                                       cellsPerPeriod);
