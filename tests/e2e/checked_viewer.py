@@ -85,10 +85,12 @@ class CheckedViewer(viewer.Viewer):
     """A viewer run on the default data with changes:
     files: {relative path: bytes | None (remove) | "directory" (a directory in its place)};
     read_only: the working directory cannot be written (see read_only_method);
+    free_bytes: the working directory is a file system of its own, holding the data and
+    this much free space (needs a private mount namespace);
     env: extra environment variables for the viewer."""
 
     def __init__(self, server, name="checked", files=None, read_only=False, env=None,
-                 heightmap=True, textures=True):
+                 heightmap=True, textures=True, free_bytes=None):
         super().__init__(_ServerWithEnv(server, env or {}), heightmap=heightmap,
                          textures=textures, name=name)
         self.real_binary = self.binary
@@ -98,6 +100,8 @@ class CheckedViewer(viewer.Viewer):
         self.read_only = read_only
         if read_only:
             self._make_read_only()
+        elif free_bytes is not None:
+            self._make_small_disk(free_bytes)
 
     def _make_read_only(self):
         method = read_only_method()
@@ -106,8 +110,6 @@ class CheckedViewer(viewer.Viewer):
         # The viewer's stderr file is opened before it starts; create it while we can.
         open(os.path.join(self.workdir, ".stderr"), "wb").close()
         os.chmod(self.workdir, 0o555)
-        self._wrapper_dir = tempfile.mkdtemp(prefix="terrain-ro-run-")
-        wrapper = os.path.join(self._wrapper_dir, "run-read-only")
         workdir, binary = shlex.quote(self.workdir), shlex.quote(self.real_binary)
         if method == "mount":
             # After the bind mount the old working directory is still the writable one
@@ -120,9 +122,32 @@ class CheckedViewer(viewer.Viewer):
             line = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups %s" % binary
         else:
             line = "exec %s" % binary
+        self._write_wrapper(line)
+
+    def _make_small_disk(self, free_bytes):
+        if read_only_method() != "mount":
+            raise AssertionError("a small file system for the viewer needs a mount namespace")
+        # tmpfs counts whole pages per file: its size is the data rounded up, plus free_bytes.
+        page = os.sysconf("SC_PAGE_SIZE")
+        used = 0
+        for root, directories, names in os.walk(self.workdir):
+            used += page * (len(directories) + 1)
+            for name in names:
+                used += -(-os.path.getsize(os.path.join(root, name)) // page) * page
+        size = used + free_bytes
+        # Inside the namespace: copy the data aside, mount the tmpfs over the directory, copy
+        # the data back and start the viewer in the mounted directory.
+        inner = ('set -e; aside=$(mktemp -d); cp -a "$0"/. "$aside"/; rm -f "$aside/.stderr"; '
+                 'mount -t tmpfs -o size="$2" terrain-small-disk "$0"; cp -a "$aside"/. "$0"/; '
+                 'rm -rf "$aside"; cd "$0"; exec "$1"')
+        self._write_wrapper("exec unshare --mount --propagation private sh -c %s %s %s %d" % (
+            shlex.quote(inner), shlex.quote(self.workdir), shlex.quote(self.real_binary), size))
+
+    def _write_wrapper(self, line):
+        self._wrapper_dir = tempfile.mkdtemp(prefix="terrain-run-")
+        wrapper = os.path.join(self._wrapper_dir, "run-viewer")
         with open(wrapper, "w") as f:
-            f.write("#!/bin/sh\n# Runs the viewer with its working directory read-only.\n"
-                    + line + "\n")
+            f.write("#!/bin/sh\n" + line + "\n")
         os.chmod(wrapper, 0o755)
         self.binary = wrapper
 
@@ -140,6 +165,11 @@ class CheckedViewer(viewer.Viewer):
 
     def pid(self):
         return self.process.pid
+
+    def seen_path(self, name):
+        """A file of the working directory as the running viewer sees it (through its own
+        mount namespace, where its directory may be another file system)."""
+        return "/proc/%d/root%s" % (self.process.pid, os.path.join(self.workdir, name))
 
     def resident_kib(self):
         """VmRSS of the viewer in KiB, or None once it has gone."""

@@ -55,6 +55,31 @@ class ReadOnlyWorkingDirectory(CheckedTestCase):
         self.assertEqual(sorted(os.listdir(run.workdir)), [".stderr", "heightmap", "textures"])
 
 
+class FullDisk(CheckedTestCase):
+
+    def test_a_full_disk_is_reported_and_the_viewer_goes_on(self):
+        # 1 MiB free: neither the 3 MiB texture file nor a 1.2 MB screenshot fits.
+        run = self.start_checked(name="full-disk", free_bytes=1 << 20)
+        run.wait_drawn()
+        lines = run.stderr_lines()
+        self.assertEqual(len(lines), 1, run.diagnostics())
+        self.assertIn("img.raw", lines[0])
+        self.assertIn(os.strerror(28), lines[0])          # ENOSPC
+        run.key("F12")
+        viewer.wait_until(lambda: len(run.stderr_lines()) >= 2, viewer.seconds(10), 0.2,
+                          "a line on stderr for the failed screenshot" + run.diagnostics())
+        self.assertIn("zorvikscreen0.tga", run.stderr_lines()[1])
+        # The screenshot's partial file is removed; img.raw keeps what fitted.
+        self.assertFalse(os.path.exists(run.seen_path("zorvikscreen0.tga")))
+        print("\nfull disk: img.raw left with %d of %d bytes"
+              % (os.path.getsize(run.seen_path("img.raw")), IMG_RAW_BYTES))
+        run.hold("Up", 0.3)
+        self.assertTrue(run.running(), run.diagnostics())
+        run.key("Escape")
+        run.finish(0)
+        self.assertEqual(len(run.stderr_lines()), 2, run.diagnostics())
+
+
 class EarlierFilesInTheWorkingDirectory(CheckedTestCase):
 
     def test_earlier_screenshots_are_kept_and_the_next_numbers_used(self):
