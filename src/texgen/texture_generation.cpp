@@ -24,7 +24,6 @@ namespace {
 
 constexpr float kSampleStep = 0.25f;        // sample units per texel, both axes
 constexpr float kHeightNormaliser = 40.0f;  // stored heights are divided by this before blending
-constexpr int kRowsPerChunk = 8;            // rows a worker takes at a time
 
 bool fieldUsable(const HeightField& field) {
     return field.width > 0 && field.depth > 0 &&
@@ -444,6 +443,44 @@ private:
     std::vector<const uint8_t*> tileData;
 };
 
+// Which texel rows a worker has taken.
+class RowClaims {
+public:
+    RowClaims() {
+        for (std::atomic<bool>& flag : claimed) flag.store(false, std::memory_order_relaxed);
+    }
+
+    // True for the one caller that takes the row.
+    bool claim(int row) { return !claimed[row].exchange(true, std::memory_order_acq_rel); }
+
+    // The middle of the longest run of unclaimed rows, or -1 when every row is taken.
+    int restartRow() const {
+        int bestStart = -1, bestLength = 0;
+        for (int row = 0; row < kTerrainTextureSize;) {
+            if (claimed[row].load(std::memory_order_relaxed)) {
+                ++row;
+                continue;
+            }
+            const int start = row;
+            while (row < kTerrainTextureSize && !claimed[row].load(std::memory_order_relaxed)) ++row;
+            if (row - start > bestLength) {
+                bestStart = start;
+                bestLength = row - start;
+            }
+        }
+        return bestStart < 0 ? -1 : bestStart + bestLength / 2;
+    }
+
+    bool allClaimed() const {
+        for (const std::atomic<bool>& flag : claimed)
+            if (!flag.load(std::memory_order_relaxed)) return false;
+        return true;
+    }
+
+private:
+    std::atomic<bool> claimed[kTerrainTextureSize];
+};
+
 }  // namespace
 
 float sampleHeightWrapped(const HeightField& field, float x, float y) {
@@ -481,27 +518,34 @@ TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTexture
     // first touch of the pages over the threads).
     TextureBytes image(kTerrainTextureBytes);
 
-    const int chunkCount = (kTerrainTextureSize + kRowsPerChunk - 1) / kRowsPerChunk;
     unsigned workerCount = threadCount != 0 ? threadCount : std::thread::hardware_concurrency();
-    workerCount = std::clamp(workerCount, 1u, unsigned(chunkCount));
+    workerCount = std::clamp(workerCount, 1u, unsigned(kTerrainTextureSize));
 
-    // Rows are handed out in chunks; every texel depends only on the plan, so the bytes are the
-    // same whichever worker computes which rows. A worker that cannot get its scratch memory
-    // takes no chunk and leaves the rows to the others.
-    std::atomic<int> nextChunk{0};
-    const std::function<void(unsigned)> work = [&](unsigned) {
+    // Each worker starts at its own share of the rows and walks down them, claiming one row at a
+    // time, so consecutive rows reuse their sample rows. A worker whose next row is taken moves
+    // to the middle of the longest run of unclaimed rows. A worker held up by the scheduler thus
+    // holds up only the row it is on. Every texel depends only on the plan, so the bytes are the
+    // same whichever worker shades which rows. A worker that cannot get its scratch memory
+    // claims nothing and leaves the rows to the others.
+    RowClaims claims;
+    const std::function<void(unsigned)> work = [&](unsigned index) {
         try {
             RowWorker worker(plan, kernel);
-            for (int chunk = nextChunk.fetch_add(1); chunk < chunkCount; chunk = nextChunk.fetch_add(1)) {
-                const int end = std::min(kTerrainTextureSize, (chunk + 1) * kRowsPerChunk);
-                for (int i = chunk * kRowsPerChunk; i < end; ++i)
-                    worker.shadeRow(i, light, image.data() + size_t(i) * kTerrainTextureSize * 3u);
+            int row = int(size_t(index) * kTerrainTextureSize / workerCount);
+            for (;;) {
+                if (row < kTerrainTextureSize && claims.claim(row)) {
+                    worker.shadeRow(row, light, image.data() + size_t(row) * kTerrainTextureSize * 3u);
+                    ++row;
+                    continue;
+                }
+                row = claims.restartRow();
+                if (row < 0) break;
             }
         } catch (const std::bad_alloc&) {
         }
     };
     WorkerPool::shared().run(workerCount, work);
-    if (nextChunk.load() < chunkCount) throw std::bad_alloc();
+    if (!claims.allClaimed()) throw std::bad_alloc();
     return image;
 }
 
