@@ -2,7 +2,9 @@
 // Every size in the header is checked against what the source still holds before memory is taken.
 #include "image/tga.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -188,8 +190,24 @@ TgaImage* decodeTga(const uint8_t* bytes, size_t size) {
     return readTga(source);
 }
 
+// Opens path for reading without waiting for a writer: a FIFO that nobody writes to then reads
+// as an empty file (refused as cut short) instead of holding start-up forever, while a pipe that
+// has a writer still delivers its bytes. Reads after the open block as usual.
+static FILE* openForReading(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) close(descriptor);
+    return stream;
+}
+
 TgaImage* loadTga(const char* path) {
-    FILE* stream = path == nullptr ? nullptr : std::fopen(path, "rb");
+    FILE* stream = path == nullptr ? nullptr : openForReading(path);
     if (stream == nullptr) {
         TgaImage* image = new (std::nothrow) TgaImage;
         if (image != nullptr) image->status = kTgaCannotOpen;

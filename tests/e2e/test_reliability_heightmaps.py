@@ -72,10 +72,7 @@ class BadHeightmaps(CheckedTestCase):
 
 class HeightmapThatIsNoFile(CheckedTestCase):
 
-    # The heightmap reader opens its file with a plain blocking open, so a FIFO in its place
-    # holds start-up forever waiting for a writer (the tile loader refuses one without
-    # waiting). Remove this mark once the reader does the same.
-    @unittest.expectedFailure
+    # Neither the heightmap reader nor the tile loader waits for a FIFO's writer.
     def test_a_fifo_in_place_of_the_heightmap_is_refused_without_waiting(self):
         run = self.start_checked(name="heightmap-fifo", files={HEIGHTMAP_NAME: "fifo"})
         run.finish(255, timeout=10)

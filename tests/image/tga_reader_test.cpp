@@ -398,29 +398,45 @@ TEST_F(TgaFileTest, LoadTgaReadsFilesLikeDecodeTga) {
 }
 
 // A pipe has no size to check against, so a lying header must cost only the data that arrives.
+// The pipe is reached by path through /proc, with its write end held open by a feeding thread.
 TEST_F(TgaFileTest, LoadTgaFromAPipeAllocatesOnlyForDataThatArrives) {
-    const std::string path = directory_ + "/pipe.tga";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    auto feed = [&path](Bytes bytes) {
-        return std::thread([path, bytes] {
-            FILE* out = std::fopen(path.c_str(), "wb");
-            if (out == nullptr) return;
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
+    auto loadFed = [](Bytes bytes) {
+        int ends[2];
+        if (pipe(ends) != 0) return TgaPtr(nullptr);
+        std::thread writer([ends, bytes] {
+            size_t written = 0;
+            while (written < bytes.size()) {
+                const ssize_t n = write(ends[1], bytes.data() + written, bytes.size() - written);
+                if (n <= 0) break;
+                written += static_cast<size_t>(n);
+            }
+            close(ends[1]);
         });
+        const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
+        TgaPtr image(loadTga(path.c_str()));
+        writer.join();
+        close(ends[0]);
+        return image;
     };
     AllocatorOverride allocator(false);
-    std::thread writer = feed(Tga().width(65535).height(65535).depth(32).file(Bytes(5000, 1)));
-    TgaPtr lying(loadTga(path.c_str()));
-    writer.join();
+    TgaPtr lying = loadFed(Tga().width(65535).height(65535).depth(32).file(Bytes(5000, 1)));
+    ASSERT_NE(lying, nullptr);
     EXPECT_EQ(lying->status, kTgaReadError);
     EXPECT_EQ(AllocatorOverride::calls, 0);
 
-    writer = feed(Tga().imageType(3).width(2).depth(8).file({4, 5}));
-    TgaPtr honest(loadTga(path.c_str()));
-    writer.join();
+    TgaPtr honest = loadFed(Tga().imageType(3).width(2).depth(8).file({4, 5}));
+    ASSERT_NE(honest, nullptr);
     EXPECT_EQ(honest->status, kTgaOk);
     EXPECT_EQ(pixelsOf(*honest), (Bytes{4, 5}));
+}
+
+// A FIFO that nobody writes to is refused at once rather than waited on.
+TEST_F(TgaFileTest, LoadTgaDoesNotWaitForAFifoWriter) {
+    const std::string path = directory_ + "/fifo.tga";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    TgaPtr image(loadTga(path.c_str()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->status, kTgaReadError);
 }
 
 }  // namespace
