@@ -119,7 +119,8 @@ def heightmap_top_left(rows):
 
 def bad_heightmaps(rows):
     """Name -> file content for heightmaps the viewer must refuse (exit status 255, no
-    frame). None means no file at all; the string "directory" puts a directory there."""
+    frame). None means no file at all; "directory" puts a directory there, "fifo" a named
+    pipe that no one writes to."""
     good = heightmap_8bit(rows)
     width, depth = len(rows[0]), len(rows)
     pixels = flatten(rows)
@@ -128,6 +129,7 @@ def bad_heightmaps(rows):
     return {
         "missing": None,
         "directory": "directory",
+        "fifo": "fifo",
         "empty": b"",
         "cut-in-header": good[:11],
         "header-only": good[:18],

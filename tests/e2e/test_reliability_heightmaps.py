@@ -8,7 +8,6 @@ import os
 import subprocess
 import shutil
 import tempfile
-import unittest
 
 import viewer
 import badfiles
@@ -68,15 +67,6 @@ class BadHeightmaps(CheckedTestCase):
                 self.assertEqual(run.stderr(), "", run.diagnostics())
                 self.assertFalse(os.path.exists(run.path("img.raw")))
                 run.stop()
-
-
-class HeightmapThatIsNoFile(CheckedTestCase):
-
-    # Neither the heightmap reader nor the tile loader waits for a FIFO's writer.
-    def test_a_fifo_in_place_of_the_heightmap_is_refused_without_waiting(self):
-        run = self.start_checked(name="heightmap-fifo", files={HEIGHTMAP_NAME: "fifo"})
-        run.finish(255, timeout=10)
-        self.assertEqual(run.stdout(), "", run.diagnostics())
 
 
 class AcceptedHeightmaps(CheckedTestCase):
