@@ -5,14 +5,18 @@ the texture of the equivalent 8-bit heightmap."""
 
 import hashlib
 import os
+import select
 import subprocess
 import shutil
 import tempfile
+import threading
+import time
+import unittest
 
 import viewer
 import badfiles
 from badfiles import HEIGHTMAP_NAME
-from checked_viewer import CheckedTestCase, place
+from checked_viewer import CheckedTestCase, CheckedViewer, place
 from viewer import IMG_RAW_BYTES
 
 
@@ -67,6 +71,56 @@ class BadHeightmaps(CheckedTestCase):
                 self.assertEqual(run.stderr(), "", run.diagnostics())
                 self.assertFalse(os.path.exists(run.path("img.raw")))
                 run.stop()
+
+
+class HeightmapFedThroughAPipe(CheckedTestCase):
+    """A FIFO whose writer sends a header claiming 65535 x 65535 x 32 bits, then zeros
+    without end: the reader cannot know the size left, so it must not take the header's
+    word for it (17 GB)."""
+
+    MEMORY_LIMIT_KIB = 512 * 1024
+
+    # The reader gathers a source of unknown size chunk by chunk up to the header's claim,
+    # so this run grows without bound (several GB in seconds) and is killed at the limit.
+    # Remove this mark once a pipe or device in place of the heightmap is refused or capped.
+    @unittest.expectedFailure
+    def test_an_endless_pipe_behind_a_lying_header_costs_no_memory(self):
+        run = CheckedViewer(self.server, name="heightmap-endless-pipe",
+                            files={HEIGHTMAP_NAME: "fifo"})
+        self._viewers.append(run)
+        # Opened read-write so it counts as a writer before the viewer opens it, and the
+        # header is already waiting in the pipe when the viewer reads.
+        pipe = os.open(run.path(HEIGHTMAP_NAME), os.O_RDWR | os.O_NONBLOCK)
+        os.write(pipe, badfiles.tga_header(2, 65535, 65535, 32))
+        stop = threading.Event()
+
+        def feed():
+            zeros = bytes(65536)
+            while not stop.is_set():
+                if select.select([], [pipe], [], 0.2)[1]:
+                    try:
+                        os.write(pipe, zeros)
+                    except BlockingIOError:
+                        pass
+        feeder = threading.Thread(target=feed, daemon=True)
+        feeder.start()
+        try:
+            run.start()
+            peak = 0
+            deadline = time.monotonic() + viewer.seconds(20)
+            while run.running() and time.monotonic() < deadline:
+                peak = max(peak, run.resident_kib() or 0)
+                if peak > self.MEMORY_LIMIT_KIB:
+                    break
+                time.sleep(0.1)
+            self.assertLessEqual(peak, self.MEMORY_LIMIT_KIB,
+                                 "the viewer took %d MiB reading the pipe" % (peak // 1024))
+            run.finish(255, timeout=10)
+        finally:
+            run.stop()
+            stop.set()
+            feeder.join(5)
+            os.close(pipe)
 
 
 class AcceptedHeightmaps(CheckedTestCase):
