@@ -157,6 +157,30 @@ class AcceptedHeightmaps(CheckedTestCase):
                                  "heightmap: the heights were read differently")
                 run.stop()
 
+    def test_degenerate_but_valid_heightmaps_start_the_viewer(self):
+        # One sample, one row, one column, all samples equal (the rescale's 0 / 0).
+        def heightmap(width, depth, height_of):
+            return badfiles.heightmap_8bit([[height_of(column, row) for column in range(width)]
+                                            for row in range(depth)])
+        cases = {
+            "1x1": heightmap(1, 1, lambda c, r: 7),
+            "1x256": heightmap(1, 256, lambda c, r: r),
+            "256x1": heightmap(256, 1, lambda c, r: c),
+            "constant": heightmap(256, 256, lambda c, r: 100),
+        }
+        for name, content in cases.items():
+            with self.subTest(heightmap=name):
+                run = self.start_checked(name="heightmap-" + name,
+                                         files={HEIGHTMAP_NAME: content})
+                run.wait_drawn()
+                run.hold("Up", 0.3)
+                run.key("F12")
+                run.wait_file("zorvikscreen0.tga", 18 + 640 * 480 * 4, timeout=20)
+                run.key("Escape")
+                run.finish(0)
+                self.assertEqual(run.stderr(), "", run.diagnostics())
+                run.stop()
+
 
 if __name__ == "__main__":
     viewer.main()
