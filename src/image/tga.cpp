@@ -190,30 +190,29 @@ TgaImage* decodeTga(const uint8_t* bytes, size_t size) {
     return readTga(source);
 }
 
-// Opens path for reading without waiting for a writer: a FIFO that nobody writes to then reads
-// as an empty file (refused as cut short) instead of holding start-up forever, while a pipe that
-// has a writer still delivers its bytes. Reads after the open block as usual.
-static FILE* openForReading(const char* path) {
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        close(descriptor);
-        return nullptr;
-    }
-    FILE* stream = fdopen(descriptor, "rb");
-    if (stream == nullptr) close(descriptor);
-    return stream;
+static TgaImage* recordWithStatus(int status) {
+    TgaImage* image = new (std::nothrow) TgaImage;
+    if (image != nullptr) image->status = status;
+    return image;
 }
 
 TgaImage* loadTga(const char* path) {
-    FILE* stream = path == nullptr ? nullptr : openForReading(path);
-    if (stream == nullptr) {
-        TgaImage* image = new (std::nothrow) TgaImage;
-        if (image != nullptr) image->status = kTgaCannotOpen;
-        return image;
+    // The open does not wait for a writer, so a FIFO in place of the heightmap cannot hold
+    // start-up. Only regular files are read: a FIFO or a device has no size to check a header
+    // against and could feed bytes without end. A directory opens on Linux; its first read
+    // fails, which gives kTgaReadError like any unreadable file.
+    const int descriptor = path == nullptr ? -1 : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return recordWithStatus(kTgaCannotOpen);
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        close(descriptor);
+        return recordWithStatus(kTgaReadError);
     }
-    // A directory opens on Linux; its first read fails, which gives kTgaReadError.
+    FILE* stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        close(descriptor);
+        return recordWithStatus(kTgaReadError);
+    }
     TgaFileSource source(stream);
     TgaImage* image = readTga(source);
     std::fclose(stream);

@@ -80,10 +80,8 @@ class HeightmapFedThroughAPipe(CheckedTestCase):
 
     MEMORY_LIMIT_KIB = 512 * 1024
 
-    # The reader gathers a source of unknown size chunk by chunk up to the header's claim,
-    # so this run grows without bound (several GB in seconds) and is killed at the limit.
-    # Remove this mark once a pipe or device in place of the heightmap is refused or capped.
-    @unittest.expectedFailure
+    # Only regular files are read as heightmaps, so a pipe that feeds bytes without end is
+    # refused before any read; without that the reader would gather it up to the claimed size.
     def test_an_endless_pipe_behind_a_lying_header_costs_no_memory(self):
         run = CheckedViewer(self.server, name="heightmap-endless-pipe",
                             files={HEIGHTMAP_NAME: "fifo"})

@@ -397,46 +397,27 @@ TEST_F(TgaFileTest, LoadTgaReadsFilesLikeDecodeTga) {
     EXPECT_EQ(nullPath->status, kTgaCannotOpen);
 }
 
-// A pipe has no size to check against, so a lying header must cost only the data that arrives.
-// The pipe is reached by path through /proc, with its write end held open by a feeding thread.
-TEST_F(TgaFileTest, LoadTgaFromAPipeAllocatesOnlyForDataThatArrives) {
-    auto loadFed = [](Bytes bytes) {
-        int ends[2];
-        if (pipe(ends) != 0) return TgaPtr(nullptr);
-        std::thread writer([ends, bytes] {
-            size_t written = 0;
-            while (written < bytes.size()) {
-                const ssize_t n = write(ends[1], bytes.data() + written, bytes.size() - written);
-                if (n <= 0) break;
-                written += static_cast<size_t>(n);
-            }
-            close(ends[1]);
-        });
-        const std::string path = "/proc/self/fd/" + std::to_string(ends[0]);
-        TgaPtr image(loadTga(path.c_str()));
-        writer.join();
-        close(ends[0]);
-        return image;
-    };
+// Only regular files are read: a FIFO without a writer is refused at once rather than waited
+// on, and a pipe or device that could feed bytes without end is refused before any read.
+TEST_F(TgaFileTest, LoadTgaRefusesFifosPipesAndDevices) {
+    const std::string fifo = directory_ + "/fifo.tga";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Bytes header = Tga().width(65535).height(65535).depth(32).file(Bytes(5000, 1));
+    ASSERT_EQ(write(ends[1], header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    const std::string fedPipe = "/proc/self/fd/" + std::to_string(ends[0]);
+
     AllocatorOverride allocator(false);
-    TgaPtr lying = loadFed(Tga().width(65535).height(65535).depth(32).file(Bytes(5000, 1)));
-    ASSERT_NE(lying, nullptr);
-    EXPECT_EQ(lying->status, kTgaReadError);
+    for (const std::string& path : {fifo, fedPipe, std::string("/dev/zero")}) {
+        TgaPtr image(loadTga(path.c_str()));
+        ASSERT_NE(image, nullptr) << path;
+        EXPECT_EQ(image->status, kTgaReadError) << path;
+        EXPECT_EQ(image->pixels, nullptr) << path;
+    }
     EXPECT_EQ(AllocatorOverride::calls, 0);
-
-    TgaPtr honest = loadFed(Tga().imageType(3).width(2).depth(8).file({4, 5}));
-    ASSERT_NE(honest, nullptr);
-    EXPECT_EQ(honest->status, kTgaOk);
-    EXPECT_EQ(pixelsOf(*honest), (Bytes{4, 5}));
-}
-
-// A FIFO that nobody writes to is refused at once rather than waited on.
-TEST_F(TgaFileTest, LoadTgaDoesNotWaitForAFifoWriter) {
-    const std::string path = directory_ + "/fifo.tga";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    TgaPtr image(loadTga(path.c_str()));
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->status, kTgaReadError);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace
