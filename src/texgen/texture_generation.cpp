@@ -18,6 +18,8 @@
 #include <new>
 #include <thread>
 
+#include <sys/stat.h>
+
 GLuint terrainTexture = 0;
 
 namespace {
@@ -588,10 +590,14 @@ std::string writeRawTexture(const char* path, const TextureBytes& image) {
     errno = 0;
     const size_t written = std::fwrite(image.data(), 3, texels, file);
     const int writeError = written != texels ? (errno != 0 ? errno : EIO) : 0;
-    const int closeResult = std::fclose(file);
-    if (writeError != 0) return std::string("Cannot write ") + path + ": " + std::strerror(writeError);
-    if (closeResult != 0) return std::string("Cannot write ") + path + ": " + std::strerror(errno);
-    return std::string();
+    const int closeError = std::fclose(file) != 0 ? errno : 0;
+    const int error = writeError != 0 ? writeError : closeError;
+    if (error == 0) return std::string();
+    // A file cut short (a full disk) is removed rather than left looking like a texture; only a
+    // regular file, never a device the name may stand for.
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) std::remove(path);
+    return std::string("Cannot write ") + path + ": " + std::strerror(error);
 }
 
 void TerrainTextureGenerator::generate(GLuint textureName, HeightSampler sampler, float originX, float originY) {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -236,7 +239,25 @@ TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {
     EXPECT_EQ(error.rfind("Cannot write /nonexistent-directory/img.raw: ", 0), 0u) << error;
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_NE(writeRawTexture("/dev/full", image), "");
+        EXPECT_TRUE(std::filesystem::exists("/dev/full"));
     }
+}
+
+// A file size limit makes the write fail part-way, after the file was created: it must go.
+TEST(WriteRawTexture, RemovesAFileCutShort) {
+    texgen_test::ScratchDirectory scratch;
+    const TextureBytes image(kTerrainTextureBytes, 7);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string error = writeRawTexture("img.raw", image);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    EXPECT_EQ(error.rfind("Cannot write img.raw: ", 0), 0u) << error;
+    EXPECT_FALSE(std::filesystem::exists("img.raw"));
 }
 
 }  // namespace
