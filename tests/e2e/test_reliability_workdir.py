@@ -8,7 +8,6 @@ import time
 import viewer
 import badfiles
 from checked_viewer import CheckedTestCase, read_only_method
-from viewer import IMG_RAW_BYTES
 
 WINDOW_SHOT_BYTES = 18 + 640 * 480 * 4
 
@@ -69,10 +68,9 @@ class FullDisk(CheckedTestCase):
         viewer.wait_until(lambda: len(run.stderr_lines()) >= 2, viewer.seconds(10), 0.2,
                           "a line on stderr for the failed screenshot" + run.diagnostics())
         self.assertIn("zorvikscreen0.tga", run.stderr_lines()[1])
-        # The screenshot's partial file is removed; img.raw keeps what fitted.
+        # Neither partial file is left behind.
         self.assertFalse(os.path.exists(run.seen_path("zorvikscreen0.tga")))
-        print("\nfull disk: img.raw left with %d of %d bytes"
-              % (os.path.getsize(run.seen_path("img.raw")), IMG_RAW_BYTES))
+        self.assertFalse(os.path.exists(run.seen_path("img.raw")))
         run.hold("Up", 0.3)
         self.assertTrue(run.running(), run.diagnostics())
         run.key("Escape")
