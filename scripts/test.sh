@@ -57,6 +57,14 @@ if stage "configure build-asan" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelW
   stage "ctest build-asan" sanitized_ctest
 fi
 
+# ctest shows only failing tests' output; the long run's memory samples belong in the log too.
+for samples in build/e2e-artifacts/long-run-memory.txt build-asan/e2e-artifacts/long-run-memory.txt; do
+  if [ -f "$samples" ]; then
+    echo "==== $samples"
+    cat "$samples"
+  fi
+done
+
 echo "==== summary"
 printf '%s\n' "${timings[@]}"
 if [ ${#failed[@]} -ne 0 ]; then
