@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp_md5.h"
+#include "md5.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_P(BmpTestData, LoadsAsExpected) {
             EXPECT_EQ(std::to_string(image->sizeY), field(expected, "h"));
             std::string md5 = field(expected, "md5");
             if (!md5.empty()) {
-                EXPECT_EQ(bmp_test::md5Hex(image->data), md5);
+                EXPECT_EQ(md5Hex(image->data), md5);
             }
         }
         EXPECT_EQ(image->data.size(), size_t(image->sizeX) * size_t(image->sizeY) * 3);
@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(ExpectedTsv, BmpTestData, testing::ValuesIn(bmpRows()),
 
 TEST(BmpTestDataTable, HasBmpRowsAndMd5Works) {
     EXPECT_FALSE(bmpRows().empty()) << "EXPECTED.tsv not found under " << TERRAIN_TESTDATA_DIR;
-    EXPECT_EQ(bmp_test::md5Hex(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(md5Hex(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
     const std::string abc = "abc";
-    EXPECT_EQ(bmp_test::md5Hex(reinterpret_cast<const uint8_t*>(abc.data()), abc.size()),
+    EXPECT_EQ(md5Hex(reinterpret_cast<const uint8_t*>(abc.data()), abc.size()),
               "900150983cd24fb0d6963f7d28e17f72");
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/tga.h"
-#include "tga_md5.h"
+#include "md5.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// MD5 digest (RFC 1321) as lowercase hex, for comparing pixel buffers with the test data table.
+// MD5 digest (RFC 1321) as lowercase hex, for comparing decoded pixel buffers with the digests
+// listed beside the image test data.
 #pragma once
 
 #include <cstddef>
@@ -76,3 +77,5 @@ inline std::string md5Hex(const uint8_t* data, size_t size) {
     }
     return hex;
 }
+
+inline std::string md5Hex(const std::vector<uint8_t>& bytes) { return md5Hex(bytes.data(), bytes.size()); }
