@@ -4,6 +4,7 @@
 #include "terrain/height_field.h"
 #include "texgen/texture_generation.h"
 #include "texgen/texture_layers.h"
+#include "literal_reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,118 +29,17 @@ namespace {
 
 constexpr double kTexelsPerImage = double(kTerrainTextureSize) * kTerrainTextureSize;
 
-// ---- The yardstick: the rule written out directly, kept here only ----------------------------
-// Trigonometry for every layer at every texel, a floor and a remainder for every height read,
-// the sample list kept by inserting at its front.
+// ---- The yardstick: the rule written out directly (the tests' literal reference) -------------
+// Trigonometry for every layer at every texel, a floor and a remainder for every height read.
 namespace direct {
-
-float heightAt(const HeightField& field, int column, int row) {
-    return field.heights[((row + field.depth) % field.depth) * field.width + ((column + field.width) % field.width)] /
-           40.0f;
-}
-
-float sampleHeight(const HeightField& field, float x, float y) {
-    const int ix = static_cast<int>(std::floor(x));
-    const int iy = static_cast<int>(std::floor(y));
-    const float fx = x - ix;
-    const float fy = y - iy;
-    const float s = heightAt(field, ix, iy) * (1 - fx) * (1 - fy) + heightAt(field, ix + 1, iy) * fx * (1 - fy) +
-                    heightAt(field, ix, iy + 1) * (1 - fx) * fy + heightAt(field, ix + 1, iy + 1) * fx * fy;
-    const float q = s * 0.25f;
-    return q > 1 ? 40 : q * 40;
-}
-
-float radians(float degrees) { return static_cast<float>(degrees * 3.14159256 / 180); }
-
-struct Sample {
-    float weight, red, green, blue;
-};
-
-uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
-               const Vec3& light, Sample* list) {
-    size_t count = 0;
-    float total = 0;
-    const float q = n.x * n.x + n.z * n.z;
-    const bool shifted = q > 0.00001;
-    float inv = 0;
-    if (shifted) inv = static_cast<float>(1.0 / std::sqrt(static_cast<double>(q)));
-    for (const TextureLayer& layer : layers) {
-        float weight = 1;
-        float lo = layer.heightLow;
-        float hi = layer.heightHigh;
-        if (shifted) {
-            const float a = radians(layer.orientation);
-            const float s = (n.x * static_cast<float>(std::cos(static_cast<double>(a))) +
-                             n.y * static_cast<float>(std::sin(static_cast<double>(a)))) *
-                            inv;
-            lo = lo + s * layer.orientationStrength;
-            hi = hi + s * layer.orientationStrength;
-        }
-        const float f = layer.heightFade;
-        if (hi + f < height || lo - f > height) continue;
-        if (hi < height) weight = 1 - (height - hi) / f;
-        if (lo > height) weight = 1 - (lo - height) / f;
-        const float w = static_cast<float>(std::cos(1.57079628 - radians(layer.slopeFade)));
-        float cA = static_cast<float>(std::cos(static_cast<double>(radians(layer.slopeLow))));
-        float cB = static_cast<float>(std::cos(static_cast<double>(radians(layer.slopeHigh))));
-        if (cA > cB) std::swap(cA, cB);
-        const float ny = n.y;
-        if (cA - w > ny || cB + w < ny) continue;
-        if (ny > cB) weight = weight * (1 - (ny - cB) / w);
-        if (ny < cA) weight = weight * (1 - (cA - ny) / w);
-        Sample sample{weight, layer.red, layer.green, layer.blue};
-        if (layer.tile != nullptr) {
-            const RgbImage& tile = *layer.tile;
-            const uint8_t* pixel =
-                &tile.data[((int(y) % tile.sizeY) * tile.sizeX + int(x) % tile.sizeX) * 3];
-            sample.red = pixel[0] / 255.0f;
-            sample.green = pixel[1] / 255.0f;
-            sample.blue = pixel[2] / 255.0f;
-        }
-        for (size_t k = count; k > 0; --k) list[k] = list[k - 1];   // to the front of the list
-        list[0] = sample;
-        ++count;
-        total = total + weight;
-    }
-    float l = -dot(n, light);
-    if (l < 0) l = 0;
-    l = l + 0.1f;
-    float r = 0, g = 0, b = 0;
-    if (total > 0) {
-        for (size_t k = 0; k < count; ++k) {
-            const float share = list[k].weight / total;
-            r = r + share * list[k].red;
-            g = g + share * list[k].green;
-            b = b + share * list[k].blue;
-        }
-    }
-    r = r * l;
-    g = g * l;
-    b = b * l;
-    const auto toByte = [](float value) {
-        const int c = static_cast<int>(value * 255);
-        return static_cast<uint32_t>(c > 255 ? 255 : c);
-    };
-    return toByte(r) + 256 * toByte(g) + 65536 * toByte(b);
-}
 
 std::vector<uint8_t> synthesize(const TerrainTextureGenerator& generator, const HeightField& field) {
     textureLightDirection.normalizeByReciprocal();
     const Vec3 light = textureLightDirection;
-    std::vector<Sample> list(generator.layers().size() + 1);
     std::vector<uint8_t> image(kTerrainTextureBytes);
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
-            const float x = j * 0.25f + 0.0f;
-            const float y = i * 0.25f + 0.0f;
-            const float h = sampleHeight(field, x, y);
-            const float hU = sampleHeight(field, x, y - 0.25f);
-            const float hD = sampleHeight(field, x, y + 0.25f);
-            const float hL = sampleHeight(field, x - 0.25f, y);
-            const float hR = sampleHeight(field, x + 0.25f, y);
-            Vec3 n = cross(Vec3(0, hU - hD, 2 * 0.25f), Vec3(2 * 0.25f, hL - hR, 0));
-            n.normalizeByReciprocal();
-            const uint32_t colour = shade(generator.layers(), h, n, x, y, light, list.data());
+            const uint32_t colour = literal::texel(generator.layers(), field, 0.0f, 0.0f, i, j, light);
             uint8_t* texel = &image[(size_t(i) * kTerrainTextureSize + j) * 3];
             texel[0] = uint8_t(colour);
             texel[1] = uint8_t(colour >> 8);

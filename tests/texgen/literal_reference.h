@@ -1,6 +1,6 @@
 // A direct, unoptimised rendering of the texel rule and the generation loop (trigonometry per
-// layer per texel, a remainder per height read), kept as the yardstick the fast synthesis must
-// match byte for byte.
+// layer per texel, a remainder per height read): the yardstick the fast synthesis must match
+// byte for byte in the tests, and the baseline of the synthesis benchmark.
 #pragma once
 
 #include "terrain/height_field.h"
@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -46,7 +45,12 @@ inline uint32_t shade(const std::vector<TextureLayer>& layers, float height, con
     struct Sample {
         float weight, red, green, blue;
     };
-    std::deque<Sample> list;
+    // The sample list, newest at the front; on the stack for the usual few layers, so that the
+    // yardstick measures the rule rather than the allocator.
+    Sample stackList[16];
+    std::vector<Sample> heapList(layers.size() > 16 ? layers.size() : 0);
+    Sample* list = layers.size() > 16 ? heapList.data() : stackList;
+    size_t count = 0;
     float total = 0;
     const float q = n.x * n.x + n.z * n.z;
     const bool shifted = q > 0.00001;
@@ -79,7 +83,9 @@ inline uint32_t shade(const std::vector<TextureLayer>& layers, float height, con
         Sample sample{weight, layer.red, layer.green, layer.blue};
         if (layer.tile != nullptr)
             readTile(*layer.tile, static_cast<int>(x), static_cast<int>(y), sample.red, sample.green, sample.blue);
-        list.push_front(sample);
+        for (size_t k = count; k > 0; --k) list[k] = list[k - 1];   // to the front of the list
+        list[0] = sample;
+        ++count;
         total = total + weight;
     }
     float l = -dot(n, light);
@@ -87,7 +93,8 @@ inline uint32_t shade(const std::vector<TextureLayer>& layers, float height, con
     l = l + 0.1f;
     float r = 0, g = 0, b = 0;
     if (total > 0) {
-        for (const Sample& sample : list) {
+        for (size_t index = 0; index < count; ++index) {
+            const Sample& sample = list[index];
             const float k = sample.weight / total;
             r = r + k * sample.red;
             g = g + k * sample.green;
