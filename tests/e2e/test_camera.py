@@ -6,29 +6,15 @@ import time
 import unittest
 
 import viewer
-from viewer import TRIANGLE_LINE, ViewerTestCase
+from viewer import TRIANGLE_LINE
 
 SCENE = (0, 150, 640, 480)  # the window below the overlay text
 TERRAIN_SCALE = re.compile(r"^terrainScale:: (-?\d+\.\d{6} ){5}-?\d+\.\d{6}$", re.MULTILINE)
 
 
-class CameraAndTerrain(ViewerTestCase):
+class CameraAndTerrain(viewer.SharedViewerTestCase):
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.app = viewer.Viewer(cls.server, name="camera")
-        cls.app.start()
-        try:
-            cls.app.wait_drawn()
-        except AssertionError:
-            cls.app.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.stop()
-        super().tearDownClass()
+    VIEWER_NAME = "camera"
 
     def still_change(self):
         """How much of the scene changes with no input (the water moves)."""

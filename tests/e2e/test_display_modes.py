@@ -95,28 +95,17 @@ class GameModeSteps:
                            "%s: no game-mode status line" % what)
 
 
-class AllKeysOnOneScreen(GameModeSteps, ViewerTestCase):
+class AllKeysOnOneScreen(GameModeSteps, viewer.SharedViewerTestCase):
     """One run on a 1024 x 768 screen: F1, F1 again, F2, F3, F4, Esc."""
 
     SERVER_KIND = "xorg"
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.app = viewer.Viewer(cls.server, name="game-modes")
-        cls.app.start()
-        try:
-            cls.app.wait_drawn()
-            time.sleep(0.3)
-            cls.startup = cls.app.capture(name="all-keys-startup")
-        except AssertionError:
-            cls.app.stop()
-            raise
+    VIEWER_NAME = "game-modes"
 
     @classmethod
-    def tearDownClass(cls):
-        cls.app.stop()
-        super().tearDownClass()
+    def viewer_started(cls):
+        time.sleep(0.3)
+        cls.startup = cls.app.capture(name="all-keys-startup")
 
     def test_1_each_key_enters_its_game_mode(self):
         for step, key in enumerate(["F1", "F1", "F2", "F3"]):

@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 import viewer
-from viewer import OVERLAY_RGB, Tga, ViewerTestCase
+from viewer import OVERLAY_RGB, Tga
 
 WINDOW_SIZE = (640, 480)
 SCREENSHOT_BYTES = 18 + 640 * 480 * 4
@@ -24,23 +24,9 @@ def identify(path, fmt):
     return result.stdout.decode().strip()
 
 
-class Screenshots(ViewerTestCase):
+class Screenshots(viewer.SharedViewerTestCase):
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.app = viewer.Viewer(cls.server, name="screenshot")
-        cls.app.start()
-        try:
-            cls.app.wait_drawn()
-        except AssertionError:
-            cls.app.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.stop()
-        super().tearDownClass()
+    VIEWER_NAME = "screenshot"
 
     def shoot(self, name):
         self.app.key("F12")

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 import viewer
-from viewer import IMG_RAW_BYTES, TEXTURE_LINE, ViewerTestCase
+from viewer import IMG_RAW_BYTES, TEXTURE_LINE
 
 
 def digest(path):
@@ -17,23 +17,9 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-class TextureFile(ViewerTestCase):
+class TextureFile(viewer.SharedViewerTestCase):
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.app = viewer.Viewer(cls.server, name="texture")
-        cls.app.start()
-        try:
-            cls.app.wait_drawn()
-        except AssertionError:
-            cls.app.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.stop()
-        super().tearDownClass()
+    VIEWER_NAME = "texture"
 
     def test_1_viewer_writes_img_raw_at_start_up(self):
         # The first frame is drawn after the scene set-up, so the file is complete.

@@ -44,24 +44,10 @@ def glyph_mask(image, baseline, first_char, last_char):
     return [(x - x0, y - top) for x, y in image.positions(OVERLAY_RGB, 3, (x0, top, x1, bottom))]
 
 
-class WindowAndOverlay(ViewerTestCase):
+class WindowAndOverlay(viewer.SharedViewerTestCase):
     """One viewer run on the default data shared by the cases; Esc comes last."""
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.app = viewer.Viewer(cls.server, name="window")
-        cls.app.start()
-        try:
-            cls.app.wait_drawn()
-        except AssertionError as error:
-            cls.app.stop()
-            raise AssertionError(str(error))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.stop()
-        super().tearDownClass()
+    VIEWER_NAME = "window"
 
     def test_1_window_has_the_exact_title_and_size(self):
         windows = self.app.find_windows()

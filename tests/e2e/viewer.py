@@ -594,6 +594,36 @@ class ViewerTestCase(unittest.TestCase):
         return viewer
 
 
+class SharedViewerTestCase(ViewerTestCase):
+    """One viewer run (named VIEWER_NAME) for the whole test class, started and drawn before the
+    first test; the tests share it in the order of their names."""
+
+    VIEWER_NAME = "viewer"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.app = Viewer(cls.server, name=cls.VIEWER_NAME)
+        try:
+            cls.app.start()
+            cls.app.wait_drawn()
+            cls.viewer_started()
+        except BaseException:
+            # tearDownClass does not run after a failed setUpClass: stop both here.
+            cls.app.stop()
+            ViewerTestCase.tearDownClass.__func__(cls)
+            raise
+
+    @classmethod
+    def viewer_started(cls):
+        """Work to do once the first frame is drawn, before the first test."""
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.stop()
+        super().tearDownClass()
+
+
 def main():
     """Entry point of each test_*.py: takes --build-dir, then runs unittest.
     In CI a skipped test counts as a failure; elsewhere the exit status 77 tells

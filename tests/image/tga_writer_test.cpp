@@ -58,7 +58,7 @@ TEST(TgaEncode, HeaderTypeDependsOnDepth) {
         SCOPED_TRACE(c.bitsPerPixel);
         const Bytes file = encodeTga(300, 2, c.bitsPerPixel, Bytes(300 * 2 * (c.bitsPerPixel / 8)));
         ASSERT_EQ(file.size(), 18u + 300 * 2 * (c.bitsPerPixel / 8));
-        // ID length, map type, type, map spec (5), origins (4), width, height LE, depth, descriptor.
+        // ID length, map type, type, colour-map fields (5), origins (4), width, height LE, depth, descriptor.
         const Bytes header(file.begin(), file.begin() + 18);
         EXPECT_EQ(header, (Bytes{0, 0, c.imageType, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 2, 0,
                                  static_cast<uint8_t>(c.bitsPerPixel), 0}));
