@@ -8,6 +8,7 @@ directory is bind-mounted read-only. Without that capability it runs as an unpri
 user; a non-root caller needs only the permission bits.
 """
 
+import hashlib
 import os
 import re
 import shlex
@@ -239,3 +240,26 @@ class CheckedTestCase(viewer.ViewerTestCase):
         run = CheckedViewer(self.server, **kwargs)
         self._viewers.append(run)
         return run.start()
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def texgen_digest(files):
+    """Digest of terrain-texgen's texture on the default data with files changed."""
+    workdir = tempfile.mkdtemp(prefix="terrain-reference-")
+    try:
+        viewer.copy_default_data(workdir)
+        for relative, content in files.items():
+            place(workdir, relative, content)
+        result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-texgen")],
+                                cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=viewer.seconds(120))
+        if result.returncode != 0:
+            raise AssertionError("terrain-texgen failed: %s"
+                                 % result.stderr.decode(errors="replace"))
+        return digest(os.path.join(workdir, "img.raw"))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)

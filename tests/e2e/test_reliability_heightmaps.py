@@ -3,12 +3,8 @@ bad file ends the run with status 255 (-1) before any scene is set up, silently 
 a crash or sanitizer report; the accepted pixel depths and origins start the viewer and give
 the texture of the equivalent 8-bit heightmap."""
 
-import hashlib
 import os
 import select
-import subprocess
-import shutil
-import tempfile
 import threading
 import time
 import unittest
@@ -16,30 +12,8 @@ import unittest
 import viewer
 import badfiles
 from badfiles import HEIGHTMAP_NAME
-from checked_viewer import CheckedTestCase, CheckedViewer, place
+from checked_viewer import CheckedTestCase, CheckedViewer, digest, texgen_digest
 from viewer import IMG_RAW_BYTES
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
-def texgen_digest(heightmap_bytes):
-    """Digest of the texture terrain-texgen makes from a heightmap and the default tiles."""
-    workdir = tempfile.mkdtemp(prefix="terrain-reference-")
-    try:
-        viewer.copy_default_data(workdir)
-        place(workdir, HEIGHTMAP_NAME, heightmap_bytes)
-        result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-texgen")],
-                                cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                timeout=viewer.seconds(120))
-        if result.returncode != 0:
-            raise AssertionError("terrain-texgen failed: %s"
-                                 % result.stderr.decode(errors="replace"))
-        return digest(os.path.join(workdir, "img.raw"))
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 # In the sanitizer build any single allocation above this many MiB is itself a report, so
@@ -139,7 +113,7 @@ class AcceptedHeightmaps(CheckedTestCase):
             with self.subTest(heightmap=name):
                 key = badfiles.flatten(equivalent)
                 if key not in references:
-                    references[key] = texgen_digest(badfiles.heightmap_8bit(equivalent))
+                    references[key] = texgen_digest({HEIGHTMAP_NAME: badfiles.heightmap_8bit(equivalent)})
                 run = self.start_checked(name="heightmap-" + name,
                                          files={HEIGHTMAP_NAME: content})
                 run.wait_drawn()

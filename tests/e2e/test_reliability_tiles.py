@@ -3,45 +3,18 @@ layers in their flat colour silently; a tile that exists but is refused gives on
 "Error: ..." line per load and the flat colour; the water image missing or refused leaves
 the water untextured. In every case the viewer draws, runs and exits 0 on Esc."""
 
-import hashlib
 import os
-import shutil
-import subprocess
-import tempfile
 import time
 
 import viewer
 import badfiles
 from badfiles import TILE_LOADS_PER_SETUP, WATER_NAME, tile_path
-from checked_viewer import CheckedTestCase, place
+from checked_viewer import CheckedTestCase, digest, texgen_digest
 from viewer import IMG_RAW_BYTES
 
 # The start window below the overlay's text.
 SCENE = (0, 150, 640, 480)
 SCENE_PIXELS = 640 * 330
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
-def texgen_digest(files):
-    """Digest of terrain-texgen's texture on the default data with files changed."""
-    workdir = tempfile.mkdtemp(prefix="terrain-reference-")
-    try:
-        viewer.copy_default_data(workdir)
-        for relative, content in files.items():
-            place(workdir, relative, content)
-        result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-texgen")],
-                                cwd=workdir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                timeout=viewer.seconds(120))
-        if result.returncode != 0:
-            raise AssertionError("terrain-texgen failed: %s"
-                                 % result.stderr.decode(errors="replace"))
-        return digest(os.path.join(workdir, "img.raw"))
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
 
 
 class TileFaults(CheckedTestCase):
