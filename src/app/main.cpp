@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     startupWindow = glutCreateWindow("Heightmapped Terrain");
 
     // Fatal and silent here: whatever the loader reports is its own.
-    if (loadHeightField("heightmap/Four Big Mountains.tga", 1) != 0) return -1;
-    scaleHeightField(0.0f, 40.0f);   // result not used
+    // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
+    if (loadAndScaleHeightField(heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) != 0) return -1;
 
     registerCallbacks();
     glutMainLoop();

@@ -34,9 +34,9 @@ bool allocate(std::vector<T>& array, size_t count) {
     return true;
 }
 
-}  // namespace
-
-int loadHeightField(HeightField& field, const char* path, int withNormals) {
+// loadHeightField, with the normals' computation left out when computeNormals is false (the
+// array is still allocated; a rescale fills it).
+int loadHeights(HeightField& field, const char* path, int withNormals, bool computeNormals) {
     if (field.loaded()) freeHeightField(field);
 
     // The image record is released on every path, the failures included.
@@ -75,8 +75,20 @@ int loadHeightField(HeightField& field, const char* path, int withNormals) {
         }
     }
 
-    if (withNormals != 0) computeVertexNormals(field);
+    if (withNormals != 0 && computeNormals) computeVertexNormals(field);
     return kHeightFieldOk;
+}
+
+}  // namespace
+
+int loadHeightField(HeightField& field, const char* path, int withNormals) {
+    return loadHeights(field, path, withNormals, true);
+}
+
+int loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum, float maximum) {
+    const int status = loadHeights(field, path, withNormals, false);
+    if (status != kHeightFieldOk) return status;
+    return scaleHeightField(field, minimum, maximum);
 }
 
 int loadHeightField(const char* path, int withNormals) { return loadHeightField(heightField, path, withNormals); }
