@@ -1,6 +1,7 @@
 // The layer rules: adding them with their tiles, the viewer's table, tile reads and texel shading.
 #include "texgen/texture_layers.h"
 
+#include "texgen/height_sampling.h"
 #include "texgen/texel_shading.h"
 
 #include <cmath>
@@ -18,20 +19,6 @@ bool hasPixels(const RgbImage& image) {
     if (image.sizeX <= 0 || image.sizeY <= 0) return false;
     const uint64_t needed = uint64_t(image.sizeX) * uint64_t(image.sizeY) * 3u;
     return image.data.size() >= needed;
-}
-
-// The integer part of a sample coordinate. Coordinates are small and non-negative in generation;
-// values no int can hold (and NaN) give 0 rather than an undefined conversion.
-int truncateCoordinate(float value) {
-    if (value >= -2147483648.0f && value < 2147483648.0f) return static_cast<int>(value);
-    return 0;
-}
-
-// value mod count in 0..count-1, count > 0.
-int wrapTileIndex(int value, int count) {
-    int wrapped = value % count;
-    if (wrapped < 0) wrapped += count;
-    return wrapped;
 }
 
 }  // namespace

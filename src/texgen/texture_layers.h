@@ -24,7 +24,7 @@ struct TextureLayer {
     float orientation = 0.0f;         // degrees
 };
 
-using HeightSampler = float (*)(float x, float y);
+struct HeightField;
 
 class TerrainTextureGenerator {
 public:
@@ -51,11 +51,11 @@ public:
     uint32_t shadeTexel(float height, const Vec3& normal, float x, float y) const;
 
     // Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
-    // texture from sampler over origin (originX, originY), uploads it and writes "img.raw".
-    // The viewer's sampler (or null) is synthesised over heightField on all hardware threads;
-    // GL is only called on the calling thread. A file that cannot be written is reported in one
-    // line on standard error; the upload does not depend on it. Needs a current GL context.
-    void generate(GLuint textureName, HeightSampler sampler, float originX, float originY);
+    // texture from field over origin (originX, originY) on all hardware threads, uploads it and
+    // writes "img.raw". GL is only called on the calling thread. A file that cannot be written is
+    // reported in one line on standard error; the upload does not depend on it. Needs a current
+    // GL context.
+    void generate(GLuint textureName, const HeightField& field, float originX, float originY);
 
 private:
     std::vector<TextureLayer> layerList;

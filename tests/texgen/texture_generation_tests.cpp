@@ -1,7 +1,8 @@
 // The wrapped height sampler and the synthesis of the whole texture: fixed images, wrap-around,
 // thread count independence and agreement with the direct per-texel rendering.
+#include "image/raw_texture.h"
+#include "texgen/height_sampling.h"
 #include "texgen/synthesis.h"
-#include "texgen/texture_generation.h"
 #include "texgen/texture_layers.h"
 #include "literal_reference.h"
 #include "texgen_test_support.h"
@@ -133,7 +134,7 @@ TEST_F(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
     }
 }
 
-TEST_F(Synthesis, SameBytesForAnyThreadCountAndAnySampler) {
+TEST_F(Synthesis, SameBytesForAnyThreadCount) {
     TerrainTextureGenerator generator;
     texgen_test::addViewerLikeLayers(generator, 64, 96);
     const HeightField field = mountainField(256, 256);
@@ -141,11 +142,6 @@ TEST_F(Synthesis, SameBytesForAnyThreadCountAndAnySampler) {
     const unsigned counts[] = {2, 7, 15, 64, 5000, 0};
     for (unsigned count : counts)
         EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, field, 0, 0, count)), -1) << count;
-
-    // The generic path calls a sampler five times per texel; over the viewer's field it must agree.
-    heightField = field;
-    EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, sampleHeightWrapped, 0.0f, 0.0f)), -1);
-    heightField = HeightField();
 }
 
 TEST_F(Synthesis, NormalisingTheLightAgainKeepsIt) {
@@ -209,7 +205,7 @@ TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
     texgen_test::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
     const TextureBytes image = synthesizeTerrainTexture(generator, field, 0, 0);
-    ASSERT_EQ(writeRawTexture("img.raw", image), "");
+    ASSERT_EQ(writeRawTexture("img.raw", image.data(), image.size()), "");
     ASSERT_EQ(std::filesystem::file_size("img.raw"), 3145728u);
 
     std::vector<uint8_t> bytes(3145728);
@@ -235,10 +231,10 @@ TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
 
 TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {
     const TextureBytes image(kTerrainTextureBytes, 7);
-    const std::string error = writeRawTexture("/nonexistent-directory/img.raw", image);
+    const std::string error = writeRawTexture("/nonexistent-directory/img.raw", image.data(), image.size());
     EXPECT_EQ(error.rfind("Cannot write /nonexistent-directory/img.raw: ", 0), 0u) << error;
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_NE(writeRawTexture("/dev/full", image), "");
+        EXPECT_NE(writeRawTexture("/dev/full", image.data(), image.size()), "");
         EXPECT_TRUE(std::filesystem::exists("/dev/full"));
     }
 }
@@ -253,7 +249,7 @@ TEST(WriteRawTexture, RemovesAFileCutShort) {
     limited.rlim_cur = 4096;
     void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::string error = writeRawTexture("img.raw", image);
+    const std::string error = writeRawTexture("img.raw", image.data(), image.size());
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedHandler);
     EXPECT_EQ(error.rfind("Cannot write img.raw: ", 0), 0u) << error;

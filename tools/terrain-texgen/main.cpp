@@ -1,8 +1,9 @@
 // terrain-texgen: synthesises the viewer's terrain texture without a window or GL context and
 // writes it as the raw bytes of "img.raw", or as a 24-bit TGA for viewing.
+#include "image/raw_texture.h"
 #include "image/tga_writer.h"
 #include "terrain/height_field.h"
-#include "texgen/texture_generation.h"
+#include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
 #include <cstdio>
@@ -95,7 +96,7 @@ int run(int argc, char** argv) {
         }
         return 0;
     }
-    const std::string error = writeRawTexture(outputPath.c_str(), image);
+    const std::string error = writeRawTexture(outputPath.c_str(), image.data(), image.size());
     if (!error.empty()) {
         std::fprintf(stderr, "terrain-texgen: %s\n", error.c_str());
         return 1;

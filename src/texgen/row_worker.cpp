@@ -1,0 +1,289 @@
+// The plan of a generation and the row worker that shades from it. Every texel is computed with
+// the same float and double operations as the texel rule written out directly, in the same order.
+#include "texgen/row_worker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The texel normal from the four neighbour heights: the cross product of the row tangent
+// (0, hU - hD, 2 stepY) and the column tangent (2 stepX, hL - hR, 0), then multiplied by the
+// float reciprocal of its length. Written out as the cross product does it (zero products
+// included) so the result is the same to the bit.
+inline Vec3 texelNormal(float up, float down, float left, float right) {
+    const float rowRise = up - down;
+    const float columnRise = left - right;
+    const float rowRun = 2.0f * kSampleStep;
+    const float columnRun = 2.0f * kSampleStep;
+    Vec3 normal(rowRise * 0.0f - rowRun * columnRise, rowRun * columnRun - 0.0f * 0.0f,
+                0.0f * columnRise - rowRise * columnRun);
+    const float sumOfSquares = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    const float reciprocal = static_cast<float>(1.0 / std::sqrt(static_cast<double>(sumOfSquares)));
+    normal.x = normal.x * reciprocal;
+    normal.y = normal.y * reciprocal;
+    normal.z = normal.z * reciprocal;
+    return normal;
+}
+
+inline void storeTexel(uint8_t* texel, uint32_t colour) {
+    texel[0] = uint8_t(colour & 0xFFu);
+    texel[1] = uint8_t((colour >> 8) & 0xFFu);
+    texel[2] = uint8_t((colour >> 16) & 0xFFu);
+}
+
+}  // namespace
+
+GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field, float originX,
+                        float originY) {
+    GenerationPlan plan;
+    plan.layers = prepareLayers(generator.layers());
+    plan.usable = fieldUsable(field);
+    plan.originY = originY;
+    const int size = kTerrainTextureSize;
+
+    std::vector<float> columnX(size);
+    for (int j = 0; j < size; ++j) columnX[j] = float(j) * kSampleStep + originX;
+
+    if (plan.usable) {
+        plan.heights = field.heights.data();
+        plan.width = field.width;
+        plan.depth = field.depth;
+        std::vector<AxisSample> centre(size), left(size), right(size);
+        for (int j = 0; j < size; ++j) {
+            centre[j] = axisSample(columnX[j], field.width, 1);
+            left[j] = axisSample(columnX[j] - kSampleStep, field.width, 1);
+            right[j] = axisSample(columnX[j] + kSampleStep, field.width, 1);
+        }
+        bool shared = true;
+        for (int j = 0; j < size && shared; ++j) {
+            if (j > 0 && !sameAxisSample(left[j], centre[j - 1])) shared = false;
+            if (j + 1 < size && !sameAxisSample(right[j], centre[j + 1])) shared = false;
+        }
+        std::vector<AxisSample> list;
+        if (shared) {
+            list.push_back(left[0]);
+            list.insert(list.end(), centre.begin(), centre.end());
+            list.push_back(right[size - 1]);
+            plan.leftStart = 0;
+            plan.centreStart = 1;
+            plan.rightStart = 2;
+        } else {
+            list.insert(list.end(), centre.begin(), centre.end());
+            list.insert(list.end(), left.begin(), left.end());
+            list.insert(list.end(), right.begin(), right.end());
+            plan.centreStart = 0;
+            plan.leftStart = size_t(size);
+            plan.rightStart = 2 * size_t(size);
+        }
+        while (list.size() % 4 != 0) list.push_back(list.back());
+        for (const AxisSample& sample : list) {
+            plan.columnOffset0.push_back(uint32_t(sample.offset0));
+            plan.columnOffset1.push_back(uint32_t(sample.offset1));
+            plan.columnFraction.push_back(sample.fraction);
+            plan.columnComplement.push_back(sample.complement);
+        }
+    }
+
+    plan.tileColumnOffset.resize(plan.layers.size());
+    for (size_t index = 0; index < plan.layers.size(); ++index) {
+        const RgbImage* tile = plan.layers[index].tile;
+        if (tile == nullptr) continue;
+        std::vector<uint32_t>& columns = plan.tileColumnOffset[index];
+        columns.resize(size);
+        for (int j = 0; j < size; ++j)
+            columns[j] = uint32_t(wrapTileIndex(truncateCoordinate(columnX[j]), tile->sizeX)) * 3u;
+    }
+    return plan;
+}
+
+RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
+    : plan(plan), kernel(kernel), samples(std::max<size_t>(plan.layers.size(), 1)) {
+    const size_t layerCount = plan.layers.size();
+    for (Slot& slot : slots) slot.values.resize(plan.columnOffset0.size());
+    rowOffsets.resize(layerCount);
+    tileData.resize(layerCount);
+    for (size_t index = 0; index < layerCount; ++index)
+        tileData[index] = plan.layers[index].tile != nullptr ? plan.layers[index].tile->data.data() : nullptr;
+#if defined(__SSE2__)
+    if (kernel == RowKernel::Fastest) {
+        rowGeometry.resize(kTerrainTextureSize / 4);
+        applies.resize(std::max<size_t>(layerCount, 1));
+        weights.resize(std::max<size_t>(layerCount, 1));
+        colours.resize(layerCount);
+        tileRowColours.resize(layerCount);
+        colourRowOffset.assign(layerCount, SIZE_MAX);
+        for (size_t index = 0; index < layerCount; ++index) {
+            if (tileData[index] == nullptr) continue;
+            tileRowColours[index].resize(3 * size_t(kTerrainTextureSize));
+            colours[index].red = tileRowColours[index].data();
+            colours[index].green = colours[index].red + kTerrainTextureSize;
+            colours[index].blue = colours[index].green + kTerrainTextureSize;
+        }
+    }
+#endif
+}
+
+void RowWorker::shadeRow(int i, const Vec3& light, uint8_t* out) {
+    const float* centre = nullptr;
+    const float* up = nullptr;
+    const float* down = nullptr;
+    ++useCount;
+    const float y = float(i) * kSampleStep + plan.originY;
+    if (plan.usable) {
+        const size_t stride = size_t(plan.width);
+        centre = sampleRow(axisSample(y, plan.depth, stride));
+        up = sampleRow(axisSample(y - kSampleStep, plan.depth, stride));
+        down = sampleRow(axisSample(y + kSampleStep, plan.depth, stride));
+    }
+    for (size_t index = 0; index < plan.layers.size(); ++index) {
+        const RgbImage* tile = plan.layers[index].tile;
+        if (tile != nullptr)
+            rowOffsets[index] = size_t(wrapTileIndex(truncateCoordinate(y), tile->sizeY)) * size_t(tile->sizeX) * 3u;
+    }
+#if defined(__SSE2__)
+    if (kernel == RowKernel::Fastest) {
+        shadeRowFourAtATime(centre, up, down, light, out);
+        return;
+    }
+#endif
+    shadeRowOneAtATime(centre, up, down, light, out);
+}
+
+void RowWorker::shadeRowOneAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
+                                   uint8_t* out) {
+    const int size = kTerrainTextureSize;
+    const PreparedLayer* layers = plan.layers.data();
+    const size_t layerCount = plan.layers.size();
+    for (int j = 0; j < size; ++j) {
+        float height = 0.0f, hUp = 0.0f, hDown = 0.0f, hLeft = 0.0f, hRight = 0.0f;
+        if (centre != nullptr) {
+            height = centre[plan.centreStart + j];
+            hUp = up[plan.centreStart + j];
+            hDown = down[plan.centreStart + j];
+            hLeft = centre[plan.leftStart + j];
+            hRight = centre[plan.rightStart + j];
+        }
+        const Vec3 normal = texelNormal(hUp, hDown, hLeft, hRight);
+        const uint32_t colour = shadePreparedTexel(
+            layers, layerCount, samples.data(), height, normal, light,
+            [&](size_t index, float& red, float& green, float& blue) {
+                const uint8_t* pixel = tileData[index] + rowOffsets[index] + plan.tileColumnOffset[index][j];
+                red = kByteToUnit[pixel[0]];
+                green = kByteToUnit[pixel[1]];
+                blue = kByteToUnit[pixel[2]];
+            });
+        storeTexel(out + size_t(j) * 3u, colour);
+    }
+}
+
+#if defined(__SSE2__)
+void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
+                                    uint8_t* out) {
+    const size_t layerCount = plan.layers.size();
+    // A tile pixel spans four texel rows: the expanded row is kept until the tile row changes.
+    for (size_t index = 0; index < layerCount; ++index) {
+        if (tileData[index] == nullptr || colourRowOffset[index] == rowOffsets[index]) continue;
+        colourRowOffset[index] = rowOffsets[index];
+        const uint8_t* tileRow = tileData[index] + rowOffsets[index];
+        const uint32_t* columnOffsets = plan.tileColumnOffset[index].data();
+        float* red = tileRowColours[index].data();
+        for (int j = 0; j < kTerrainTextureSize; ++j) {
+            const uint8_t* pixel = tileRow + columnOffsets[j];
+            red[j] = kByteToUnit[pixel[0]];
+            red[kTerrainTextureSize + j] = kByteToUnit[pixel[1]];
+            red[2 * kTerrainTextureSize + j] = kByteToUnit[pixel[2]];
+        }
+    }
+    const size_t size = size_t(kTerrainTextureSize);
+    FourTexelGeometry* geometry = rowGeometry.data();
+    for (size_t j = 0; j < size; j += 4) {
+        if (centre != nullptr) {
+            texelGeometryFour(centre + plan.centreStart + j, up + plan.centreStart + j, down + plan.centreStart + j,
+                              centre + plan.leftStart + j, centre + plan.rightStart + j, light,
+                              plan.orientationThreshold, geometry[j / 4]);
+        } else {
+            texelGeometryFour(nullptr, nullptr, nullptr, nullptr, nullptr, light, plan.orientationThreshold,
+                              geometry[j / 4]);
+        }
+    }
+    for (size_t j = 0; j < size; j += 4)
+        shadeFourTexels(plan.layers.data(), layerCount, colours.data(), j, geometry[j / 4], applies.data(),
+                        weights.data(), out + j * 3u);
+}
+#endif
+
+// The samples of every column coordinate on the given row coordinate, from the cache or
+// computed into the least recently used slot (never one the current texel row holds: a row
+// needs three at most and there are four).
+const float* RowWorker::sampleRow(const AxisSample& row) {
+    for (Slot& slot : slots) {
+        if (slot.filled && sameAxisSample(slot.row, row)) {
+            slot.lastUse = useCount;
+            return slot.values.data();
+        }
+    }
+    Slot* victim = &slots[0];
+    for (Slot& slot : slots)
+        if (!slot.filled || slot.lastUse < victim->lastUse) victim = &slot;
+    fillSampleRow(row, victim->values.data());
+    victim->filled = true;
+    victim->row = row;
+    victim->lastUse = useCount;
+    return victim->values.data();
+}
+
+// Each height is divided by 40 where it is read, as the sampler does.
+void RowWorker::fillSampleRow(const AxisSample& row, float* values) const {
+    const float* row0 = plan.heights + row.offset0;
+    const float* row1 = plan.heights + row.offset1;
+    const uint32_t* offset0 = plan.columnOffset0.data();
+    const uint32_t* offset1 = plan.columnOffset1.data();
+    const float* fraction = plan.columnFraction.data();
+    const float* complement = plan.columnComplement.data();
+    const size_t count = plan.columnOffset0.size();
+#if defined(__SSE2__)
+    if (kernel == RowKernel::Fastest) {
+        fillSampleRowFourAtATime(row, values);
+        return;
+    }
+#endif
+    for (size_t k = 0; k < count; ++k) {
+        values[k] = blendQuarter(row0[offset0[k]] / kHeightNormaliser, row0[offset1[k]] / kHeightNormaliser,
+                                 row1[offset0[k]] / kHeightNormaliser, row1[offset1[k]] / kHeightNormaliser,
+                                 fraction[k], complement[k], row.fraction, row.complement);
+    }
+}
+
+#if defined(__SSE2__)
+void RowWorker::fillSampleRowFourAtATime(const AxisSample& row, float* values) const {
+    const float* row0 = plan.heights + row.offset0;
+    const float* row1 = plan.heights + row.offset1;
+    const uint32_t* offset0 = plan.columnOffset0.data();
+    const uint32_t* offset1 = plan.columnOffset1.data();
+    const size_t count = plan.columnOffset0.size();   // a multiple of 4
+    const __m128 normaliser = _mm_set1_ps(kHeightNormaliser);
+    const __m128 fy = _mm_set1_ps(row.fraction);
+    const __m128 fyComplement = _mm_set1_ps(row.complement);
+    const __m128 quarterScale = _mm_set1_ps(0.25f);
+    const __m128 limit = _mm_set1_ps(1.0f);
+    const __m128 top = _mm_set1_ps(40.0f);
+    for (size_t k = 0; k < count; k += 4) {
+        const uint32_t* a = offset0 + k;
+        const uint32_t* b = offset1 + k;
+        const __m128 h00 = _mm_div_ps(_mm_setr_ps(row0[a[0]], row0[a[1]], row0[a[2]], row0[a[3]]), normaliser);
+        const __m128 h10 = _mm_div_ps(_mm_setr_ps(row0[b[0]], row0[b[1]], row0[b[2]], row0[b[3]]), normaliser);
+        const __m128 h01 = _mm_div_ps(_mm_setr_ps(row1[a[0]], row1[a[1]], row1[a[2]], row1[a[3]]), normaliser);
+        const __m128 h11 = _mm_div_ps(_mm_setr_ps(row1[b[0]], row1[b[1]], row1[b[2]], row1[b[3]]), normaliser);
+        const __m128 fx = _mm_loadu_ps(plan.columnFraction.data() + k);
+        const __m128 fxComplement = _mm_loadu_ps(plan.columnComplement.data() + k);
+        __m128 sum = _mm_mul_ps(_mm_mul_ps(h00, fxComplement), fyComplement);
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h10, fx), fyComplement));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h01, fxComplement), fy));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h11, fx), fy));
+        const __m128 quarter = _mm_mul_ps(sum, quarterScale);
+        _mm_storeu_ps(values + k,
+                      sse2::select(_mm_cmpgt_ps(quarter, limit), top, _mm_mul_ps(quarter, top)));
+    }
+}
+#endif
