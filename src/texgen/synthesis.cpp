@@ -10,21 +10,54 @@
 #include <new>
 #include <thread>
 
+TextureSampling fittedTextureSampling(int width, int depth) {
+    TextureSampling sampling;
+    sampling.stepX = float(width) / float(kTerrainTextureSize);
+    sampling.stepY = float(depth) / float(kTerrainTextureSize);
+    return sampling;
+}
+
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
                                       float originX, float originY, unsigned threadCount) {
     return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, originX, originY, threadCount);
 }
 
+TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
+                                      const TextureSampling& sampling, unsigned threadCount) {
+    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, sampling, threadCount);
+}
+
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
                                           const HeightField& field, float originX, float originY,
                                           unsigned threadCount) {
+    TextureSampling sampling;
+    sampling.originX = originX;
+    sampling.originY = originY;
+    return synthesizeTerrainTextureWith(kernel, generator, field, sampling, threadCount);
+}
+
+TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
+                                          const HeightField& field, const TextureSampling& sampling,
+                                          unsigned threadCount) {
+    TextureBytes image;
+    synthesizeTerrainTextureInto(image, kernel, generator, field, sampling, threadCount);
+    return image;
+}
+
+void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
+                                  const HeightField& field, const TextureSampling& sampling,
+                                  unsigned threadCount) {
     textureLightDirection.normalizeByReciprocal();
     const Vec3 light = textureLightDirection;
 
-    const GenerationPlan plan = makePlan(generator, field, originX, originY);
+    const GenerationPlan plan = makePlan(generator, field, sampling);
+    kernel = resolveRowKernel(kernel);
     // Every byte is written below, each row by the worker that shades it (which also spreads the
-    // first touch of the pages over the threads).
-    TextureBytes image(kTerrainTextureBytes);
+    // first touch of a new buffer's pages over the threads).
+    if (image.size() != kTerrainTextureBytes) {
+        TextureBytes().swap(image);
+        image.resize(kTerrainTextureBytes);
+    }
 
     unsigned workerCount = threadCount != 0 ? threadCount : std::thread::hardware_concurrency();
     workerCount = std::clamp(workerCount, 1u, unsigned(kTerrainTextureSize));
@@ -36,13 +69,14 @@ TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTexture
     // same whichever worker shades which rows. A worker that cannot get its scratch memory
     // claims nothing and leaves the rows to the others.
     RowClaims claims;
+    uint8_t* const bytes = image.data();
     const std::function<void(unsigned)> work = [&](unsigned index) {
         try {
             RowWorker worker(plan, kernel);
             int row = int(size_t(index) * kTerrainTextureSize / workerCount);
             for (;;) {
                 if (row < kTerrainTextureSize && claims.claim(row)) {
-                    worker.shadeRow(row, light, image.data() + size_t(row) * kTerrainTextureSize * 3u);
+                    worker.shadeRow(row, light, bytes + size_t(row) * kTerrainTextureSize * 3u);
                     ++row;
                     continue;
                 }
@@ -54,5 +88,4 @@ TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTexture
     };
     WorkerPool::shared().run(workerCount, work);
     if (!claims.allClaimed()) throw std::bad_alloc();
-    return image;
 }
