@@ -134,6 +134,23 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
         columns.resize(size);
         for (int j = 0; j < size; ++j)
             columns[j] = uint32_t(wrapTileIndex(truncateCoordinate(tileX[j]), tile->sizeX)) * 3u;
+
+        std::vector<uint32_t> base(size / 8);
+        std::vector<int32_t> lanes(size);
+        bool fits = true;
+        for (int j = 0; j < size && fits; ++j) {
+            const int64_t first = truncateCoordinate(tileX[j / 8 * 8]);
+            const int64_t distance = int64_t(truncateCoordinate(tileX[j])) - first;
+            if (distance < 0 || distance > 7) fits = false;
+            lanes[j] = int32_t(distance);
+            if (j % 8 == 0) base[j / 8] = uint32_t(wrapTileIndex(int(first), tile->sizeX));
+        }
+        plan.tileGroupBase.resize(plan.layers.size());
+        plan.tileGroupLanes.resize(plan.layers.size());
+        if (fits) {
+            plan.tileGroupBase[index] = std::move(base);
+            plan.tileGroupLanes[index] = std::move(lanes);
+        }
     }
     return plan;
 }
@@ -152,10 +169,14 @@ RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
         tileData[index] = plan.layers[index].tile != nullptr ? plan.layers[index].tile->data.data() : nullptr;
     if (kernel == RowKernel::Scalar) return;
     colours.resize(layerCount);
+    // Expanded colour rows for the layers that read them (all, in the SSE2 kernel).
     tileRowColours.resize(layerCount);
     colourRowOffset.assign(layerCount, SIZE_MAX);
     for (size_t index = 0; index < layerCount; ++index) {
         if (tileData[index] == nullptr) continue;
+        const bool byPixel = kernel == RowKernel::Avx2 && index < plan.tileGroupBase.size() &&
+                             !plan.tileGroupBase[index].empty();
+        if (byPixel) continue;
         tileRowColours[index].resize(3 * size_t(kTerrainTextureSize));
         colours[index].red = tileRowColours[index].data();
         colours[index].green = colours[index].red + kTerrainTextureSize;
@@ -165,9 +186,32 @@ RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
         // The layers' constants in eight lanes, once per generation and worker.
         layerLanes.resize(layerCount);
         for (size_t index = 0; index < layerCount; ++index) prepareAvx2LayerLanes(plan.layers[index], layerLanes[index]);
-        eightGeometry.resize(kTerrainTextureSize / 8);
-        eightApplies.resize(std::max<size_t>(layerCount, 1));
-        eightWeights.resize(std::max<size_t>(layerCount, 1));
+        tileColours.resize(layerCount);
+        tilePixelRows.resize(layerCount);
+        for (size_t index = 0; index < layerCount; ++index) {
+            Avx2TileColour& tile = tileColours[index];
+            if (tileData[index] == nullptr) continue;
+            if (index < plan.tileGroupBase.size() && !plan.tileGroupBase[index].empty()) {
+                // The tile row by pixel, with eight pixels more for the last groups.
+                const size_t length = size_t(plan.layers[index].tile->sizeX) + 8;
+                tilePixelRows[index].resize(3 * length);
+                tile.red = tilePixelRows[index].data();
+                tile.green = tile.red + length;
+                tile.blue = tile.green + length;
+                tile.groupBase = plan.tileGroupBase[index].data();
+                tile.groupLanes = plan.tileGroupLanes[index].data();
+            } else {
+                tile.red = colours[index].red;
+                tile.green = colours[index].green;
+                tile.blue = colours[index].blue;
+            }
+        }
+        const size_t groups = kTerrainTextureSize / 8;
+        eightGeometry.resize(groups);
+        eightTotals.resize(groups);
+        eightApplies.resize(groups * std::max<size_t>(layerCount, 1));
+        eightWeights.resize(groups * std::max<size_t>(layerCount, 1));
+        layerUsed.resize(std::max<size_t>(layerCount, 1));
     }
 #if defined(__SSE2__)
     if (kernel == RowKernel::Sse2) {
@@ -238,11 +282,28 @@ void RowWorker::shadeRowOneAtATime(const float* centre, const float* up, const f
     }
 }
 
-// A tile pixel spans four texel rows: the expanded row is kept until the tile row changes.
-void RowWorker::expandTileRows() {
+// A tile pixel spans four texel rows: the expanded row is kept until the tile row changes. With
+// used, only the layers it marks are expanded.
+void RowWorker::expandTileRows(const uint8_t* used) {
     const size_t layerCount = plan.layers.size();
     for (size_t index = 0; index < layerCount; ++index) {
         if (tileData[index] == nullptr || colourRowOffset[index] == rowOffsets[index]) continue;
+        if (used != nullptr && used[index] == 0) continue;
+        if (tileRowColours[index].empty()) {
+            // Read by pixel: the tile row once per pixel, then the first eight again.
+            colourRowOffset[index] = rowOffsets[index];
+            const uint8_t* tileRow = tileData[index] + rowOffsets[index];
+            const size_t sizeX = size_t(plan.layers[index].tile->sizeX);
+            const size_t length = sizeX + 8;
+            float* red = tilePixelRows[index].data();
+            for (size_t n = 0; n < length; ++n) {
+                const uint8_t* pixel = tileRow + (n % sizeX) * 3u;
+                red[n] = kByteToUnit[pixel[0]];
+                red[length + n] = kByteToUnit[pixel[1]];
+                red[2 * length + n] = kByteToUnit[pixel[2]];
+            }
+            continue;
+        }
         colourRowOffset[index] = rowOffsets[index];
         const uint8_t* tileRow = tileData[index] + rowOffsets[index];
         const uint32_t* columnOffsets = plan.tileColumnOffset[index].data();
@@ -258,7 +319,6 @@ void RowWorker::expandTileRows() {
 
 void RowWorker::shadeRowEightAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
                                      uint8_t* out) {
-    expandTileRows();
     Avx2TexelRow row;
     if (centre != nullptr) {
         row.centre = centre + plan.centreStart;
@@ -267,18 +327,26 @@ void RowWorker::shadeRowEightAtATime(const float* centre, const float* up, const
         row.left = centre + plan.leftStart;
         row.right = centre + plan.rightStart;
     }
-    row.colours = colours.data();
+    row.colours = tileColours.data();
     row.rowRun = plan.rowRun;
     row.columnRun = plan.columnRun;
     row.orientationThreshold = plan.orientationThreshold;
-    shadeTexelRowAvx2(layerLanes.data(), layerLanes.size(), row, light, size_t(kTerrainTextureSize),
-                      eightGeometry.data(), eightApplies.data(), eightWeights.data(), out);
+    Avx2RowScratch scratch;
+    scratch.geometry = eightGeometry.data();
+    scratch.totals = eightTotals.data();
+    scratch.applies = eightApplies.data();
+    scratch.weights = eightWeights.data();
+    const size_t size = size_t(kTerrainTextureSize);
+    // The weights first, so only the tiles of layers that show somewhere in the row are expanded.
+    weighTexelRowAvx2(layerLanes.data(), layerLanes.size(), row, light, size, scratch, layerUsed.data());
+    expandTileRows(layerUsed.data());
+    blendTexelRowAvx2(layerLanes.data(), layerLanes.size(), row, size, scratch, out);
 }
 
 #if defined(__SSE2__)
 void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
                                     uint8_t* out) {
-    expandTileRows();
+    expandTileRows(nullptr);
     const size_t layerCount = plan.layers.size();
     const size_t size = size_t(kTerrainTextureSize);
     FourTexelGeometry* geometry = rowGeometry.data();

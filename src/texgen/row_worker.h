@@ -36,6 +36,12 @@ struct GenerationPlan {
     // Per layer with a tile: byte offset of each texel column's pixel within a tile row. Empty
     // for layers without a tile.
     std::vector<std::vector<uint32_t>> tileColumnOffset;
+    // Per layer with a tile, for the AVX2 kernel: when each group of eight texel columns reads
+    // tile pixels at most seven apart (so always for the quarter step), the pixel of its first
+    // column (tileGroupBase, 1024 / 8 entries) and each column's pixel counted from there
+    // (tileGroupLanes, 1024 entries, 0..7). Empty when some group does not fit.
+    std::vector<std::vector<uint32_t>> tileGroupBase;
+    std::vector<std::vector<int32_t>> tileGroupLanes;
 
     float orientationThreshold = orientationThresholdFloat();   // for the vector kernels' float lanes
 };
@@ -76,7 +82,7 @@ private:
     const float* sampleRow(const AxisSample& row);
     void fillSampleRow(const AxisSample& row, float* values);
     const FieldRow& fieldRow(size_t rowOffset);
-    void expandTileRows();
+    void expandTileRows(const uint8_t* used);
     void shadeRowEightAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
                               uint8_t* out);
 #if defined(__SSE2__)
@@ -93,8 +99,12 @@ private:
     std::vector<size_t> colourRowOffset;
     // The AVX2 kernel.
     std::vector<Avx2LayerLanes> layerLanes;
+    std::vector<Avx2TileColour> tileColours;          // per layer
+    std::vector<std::vector<float>> tilePixelRows;    // per layer read by pixel: red, green, blue rows
     std::vector<Avx2TexelGeometry> eightGeometry;   // one per eight texels of the row
-    std::vector<EightLanes> eightApplies, eightWeights;
+    std::vector<EightLanes> eightTotals;            // one per eight texels
+    std::vector<EightLanes> eightApplies, eightWeights;   // per eight texels and layer
+    std::vector<uint8_t> layerUsed;                 // per layer: applies somewhere in the row
 #if defined(__SSE2__)
     std::vector<FourTexelGeometry> rowGeometry;   // one per four texels of the row
     std::vector<FourLanes> applies, weights;

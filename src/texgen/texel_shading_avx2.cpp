@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <cmath>
+
 namespace {
 
 inline __m256 load(const EightLanes& lanes) { return _mm256_load_ps(lanes.lane); }
@@ -102,10 +104,11 @@ inline void texelGeometryEight(const float* centre, const float* up, const float
     store(geometry.nz, nz);
 }
 
-// Shades texels j .. j + 7 from their geometry into 24 bytes at out.
-inline void shadeEightTexels(const Avx2LayerLanes* layers, size_t layerCount, const Avx2TexelRow& row, size_t j,
-                             const Avx2TexelGeometry& geometry, EightLanes* applies, EightLanes* weights,
-                             uint8_t* out) {
+// The weight of every layer at eight texels, and where each applies (lane masks); returns their
+// total, the sum over the applicable layers in layer order. used[index] is set for a layer that
+// applies to any of the texels.
+inline __m256 weighEightTexels(const Avx2LayerLanes* layers, size_t layerCount, const Avx2TexelGeometry& geometry,
+                               EightLanes* applies, EightLanes* weights, uint8_t* used) {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 height = load(geometry.height);
@@ -140,15 +143,24 @@ inline void shadeEightTexels(const Avx2LayerLanes* layers, size_t layerCount, co
         const __m256 applied = _mm256_andnot_ps(_mm256_or_ps(outsideHeight, outsideSlope), _mm256_cmp_ps(zero, zero, _CMP_EQ_OQ));
         store(applies[index], applied);
         if (none(applied)) continue;
+        used[index] = 1;
 
-        // Lanes outside the band may divide by a zero fade here; they are masked off.
+        // Lanes outside the band may divide by a zero fade here; they are masked off. A fade that
+        // is a power of two divides as its exact reciprocal multiplies (both round the same
+        // real number), which saves the division in the layer table's fades of 1.
         __m256 weight = one;
         const __m256 aboveBand = lessThan(high, height);
-        if (!none(aboveBand))
-            weight = select(aboveBand, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(height, high), fade)), weight);
         const __m256 belowBand = greaterThan(low, height);
-        if (!none(belowBand))
-            weight = select(belowBand, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(low, height), fade)), weight);
+        if (layer.heightFadeIsPowerOfTwo) {
+            const __m256 reciprocal = load(layer.heightFadeReciprocal);
+            weight = select(aboveBand, _mm256_sub_ps(one, _mm256_mul_ps(_mm256_sub_ps(height, high), reciprocal)), weight);
+            weight = select(belowBand, _mm256_sub_ps(one, _mm256_mul_ps(_mm256_sub_ps(low, height), reciprocal)), weight);
+        } else {
+            if (!none(aboveBand))
+                weight = select(aboveBand, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(height, high), fade)), weight);
+            if (!none(belowBand))
+                weight = select(belowBand, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(low, height), fade)), weight);
+        }
         const __m256 slopeFade = load(layer.slopeFadeWidth);
         const __m256 flatter = greaterThan(ny, slopeMax);
         if (!none(flatter)) {
@@ -163,7 +175,14 @@ inline void shadeEightTexels(const Avx2LayerLanes* layers, size_t layerCount, co
         store(weights[index], weight);
         total = select(applied, _mm256_add_ps(total, weight), total);
     }
+    return total;
+}
 
+// The blend of eight texels from their weights, lit, as 24 bytes at out. j is the first texel.
+inline void blendEightTexels(const Avx2LayerLanes* layers, size_t layerCount, const Avx2TexelRow& row, size_t j,
+                             const Avx2TexelGeometry& geometry, const EightLanes* applies, const EightLanes* weights,
+                             __m256 total, uint8_t* out) {
+    const __m256 zero = _mm256_setzero_ps();
     // From the last applicable layer back to the first, as the sample list is walked.
     __m256 red = zero, green = zero, blue = zero;
     for (size_t index = layerCount; index-- > 0;) {
@@ -171,8 +190,14 @@ inline void shadeEightTexels(const Avx2LayerLanes* layers, size_t layerCount, co
         if (none(applied)) continue;
         const __m256 share = _mm256_div_ps(load(weights[index]), total);
         __m256 layerRed, layerGreen, layerBlue;
-        const LayerRowColour& colour = row.colours[index];
-        if (colour.red != nullptr) {
+        const Avx2TileColour& colour = row.colours[index];
+        if (colour.groupBase != nullptr) {
+            const size_t base = colour.groupBase[j / 8];
+            const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour.groupLanes + j));
+            layerRed = _mm256_permutevar8x32_ps(_mm256_loadu_ps(colour.red + base), lanes);
+            layerGreen = _mm256_permutevar8x32_ps(_mm256_loadu_ps(colour.green + base), lanes);
+            layerBlue = _mm256_permutevar8x32_ps(_mm256_loadu_ps(colour.blue + base), lanes);
+        } else if (colour.red != nullptr) {
             layerRed = _mm256_loadu_ps(colour.red + j);
             layerGreen = _mm256_loadu_ps(colour.green + j);
             layerBlue = _mm256_loadu_ps(colour.blue + j);
@@ -207,6 +232,11 @@ void prepareAvx2LayerLanes(const PreparedLayer& layer, Avx2LayerLanes& lanes) {
     broadcast(layer.heightLow, lanes.heightLow);
     broadcast(layer.heightHigh, lanes.heightHigh);
     broadcast(layer.heightFade, lanes.heightFade);
+    int exponent = 0;
+    const float mantissa = std::frexp(layer.heightFade, &exponent);
+    // 2^-125 .. 2^126: the reciprocal is a normal float too.
+    lanes.heightFadeIsPowerOfTwo = mantissa == 0.5f && exponent >= -124 && exponent <= 127;
+    broadcast(lanes.heightFadeIsPowerOfTwo ? 1.0f / layer.heightFade : 0.0f, lanes.heightFadeReciprocal);
     broadcast(layer.slopeCosineMin, lanes.slopeCosineMin);
     broadcast(layer.slopeCosineMax, lanes.slopeCosineMax);
     broadcast(layer.slopeCosineMinLessFade, lanes.slopeCosineMinLessFade);
@@ -217,21 +247,33 @@ void prepareAvx2LayerLanes(const PreparedLayer& layer, Avx2LayerLanes& lanes) {
     broadcast(layer.blue, lanes.blue);
 }
 
-void shadeTexelRowAvx2(const Avx2LayerLanes* layers, size_t layerCount, const Avx2TexelRow& row, const Vec3& light,
-                       size_t texelCount, Avx2TexelGeometry* geometry, EightLanes* applies, EightLanes* weights,
-                       uint8_t* out) {
-    // A pass of its own over the row, without branches, so the long square root and division
-    // chains of neighbouring groups overlap.
+void weighTexelRowAvx2(const Avx2LayerLanes* layers, size_t layerCount, const Avx2TexelRow& row, const Vec3& light,
+                       size_t texelCount, const Avx2RowScratch& scratch, uint8_t* used) {
+    for (size_t index = 0; index < layerCount; ++index) used[index] = 0;
+    // The geometry in a pass of its own over the row, without branches, so the long square root
+    // and division chains of neighbouring groups overlap.
     for (size_t j = 0; j < texelCount; j += 8) {
         if (row.centre != nullptr) {
             texelGeometryEight(row.centre + j, row.up + j, row.down + j, row.left + j, row.right + j, row, light,
-                               geometry[j / 8]);
+                               scratch.geometry[j / 8]);
         } else {
-            texelGeometryEight(nullptr, nullptr, nullptr, nullptr, nullptr, row, light, geometry[j / 8]);
+            texelGeometryEight(nullptr, nullptr, nullptr, nullptr, nullptr, row, light, scratch.geometry[j / 8]);
         }
     }
-    for (size_t j = 0; j < texelCount; j += 8)
-        shadeEightTexels(layers, layerCount, row, j, geometry[j / 8], applies, weights, out + j * 3u);
+    for (size_t group = 0; group < texelCount / 8; ++group) {
+        const size_t first = group * layerCount;
+        store(scratch.totals[group], weighEightTexels(layers, layerCount, scratch.geometry[group], scratch.applies + first,
+                                                      scratch.weights + first, used));
+    }
+}
+
+void blendTexelRowAvx2(const Avx2LayerLanes* layers, size_t layerCount, const Avx2TexelRow& row, size_t texelCount,
+                       const Avx2RowScratch& scratch, uint8_t* out) {
+    for (size_t group = 0; group < texelCount / 8; ++group) {
+        const size_t first = group * layerCount;
+        blendEightTexels(layers, layerCount, row, group * 8, scratch.geometry[group], scratch.applies + first,
+                         scratch.weights + first, load(scratch.totals[group]), out + group * 24);
+    }
 }
 
 void fillSampleRowAvx2(const float* h00, const float* h10, const float* h01, const float* h11, const float* fraction,
@@ -257,8 +299,9 @@ void fillSampleRowAvx2(const float* h00, const float* h10, const float* h01, con
 
 bool avx2KernelBuilt() { return false; }
 void prepareAvx2LayerLanes(const PreparedLayer&, Avx2LayerLanes&) {}
-void shadeTexelRowAvx2(const Avx2LayerLanes*, size_t, const Avx2TexelRow&, const Vec3&, size_t, Avx2TexelGeometry*,
-                       EightLanes*, EightLanes*, uint8_t*) {}
+void weighTexelRowAvx2(const Avx2LayerLanes*, size_t, const Avx2TexelRow&, const Vec3&, size_t, const Avx2RowScratch&,
+                       uint8_t*) {}
+void blendTexelRowAvx2(const Avx2LayerLanes*, size_t, const Avx2TexelRow&, size_t, const Avx2RowScratch&, uint8_t*) {}
 void fillSampleRowAvx2(const float*, const float*, const float*, const float*, const float*, const float*, float, float,
                        size_t, float*) {}
 
