@@ -404,9 +404,23 @@ const RowWorker::FieldRow& RowWorker::fieldRow(size_t rowOffset) {
     const uint32_t* offset0 = plan.columnOffset0.data();
     const uint32_t* offset1 = plan.columnOffset1.data();
     const size_t count = plan.columnOffset0.size();
+    float* first = victim->first.data();
+    float* second = victim->second.data();
     for (size_t k = 0; k < count; ++k) {
-        victim->first[k] = heights[offset0[k]] / kHeightNormaliser;
-        victim->second[k] = heights[offset1[k]] / kHeightNormaliser;
+        first[k] = heights[offset0[k]];
+        second[k] = heights[offset1[k]];
+    }
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 normaliser = _mm_set1_ps(kHeightNormaliser);
+    for (; k + 4 <= count; k += 4) {
+        _mm_storeu_ps(first + k, _mm_div_ps(_mm_loadu_ps(first + k), normaliser));
+        _mm_storeu_ps(second + k, _mm_div_ps(_mm_loadu_ps(second + k), normaliser));
+    }
+#endif
+    for (; k < count; ++k) {
+        first[k] = first[k] / kHeightNormaliser;
+        second[k] = second[k] / kHeightNormaliser;
     }
     victim->filled = true;
     victim->offset = rowOffset;

@@ -120,30 +120,30 @@ inline __m256 weighEightTexels(const Avx2LayerLanes* layers, size_t layerCount, 
     __m256 total = zero;
     for (size_t index = 0; index < layerCount; ++index) {
         const Avx2LayerLanes& layer = layers[index];
-        const __m256 strength = load(layer.orientationStrength);
-        const __m256 factor = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_mul_ps(nx, load(layer.orientationCosine)), _mm256_mul_ps(ny, load(layer.orientationSine))),
-            inverse);
-        const __m256 low0 = load(layer.heightLow);
-        const __m256 high0 = load(layer.heightHigh);
-        const __m256 low = select(shifted, _mm256_add_ps(low0, _mm256_mul_ps(factor, strength)), low0);
-        const __m256 high = select(shifted, _mm256_add_ps(high0, _mm256_mul_ps(factor, strength)), high0);
+        __m256 low = load(layer.heightLow);
+        __m256 high = load(layer.heightHigh);
+        // A strength of 0 moves the band by factor x 0, a zero (the factor is finite wherever the
+        // shift is on), which leaves both edges as they are but for the sign of a zero edge; and
+        // an edge's zero sign reaches no comparison or difference that the weight depends on.
+        if (layer.orientationShiftMoves) {
+            const __m256 strength = load(layer.orientationStrength);
+            const __m256 factor = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(nx, load(layer.orientationCosine)),
+                                                              _mm256_mul_ps(ny, load(layer.orientationSine))),
+                                                inverse);
+            low = select(shifted, _mm256_add_ps(low, _mm256_mul_ps(factor, strength)), low);
+            high = select(shifted, _mm256_add_ps(high, _mm256_mul_ps(factor, strength)), high);
+        }
         const __m256 fade = load(layer.heightFade);
         const __m256 outsideHeight =
             _mm256_or_ps(lessThan(_mm256_add_ps(high, fade), height), greaterThan(_mm256_sub_ps(low, fade), height));
         // Neighbouring texels mostly agree, so work no lane needs is skipped as a whole.
-        if (all(outsideHeight)) {
-            store(applies[index], zero);
-            continue;
-        }
         const __m256 slopeMin = load(layer.slopeCosineMin);
         const __m256 slopeMax = load(layer.slopeCosineMax);
         const __m256 outsideSlope = _mm256_or_ps(greaterThan(load(layer.slopeCosineMinLessFade), ny),
                                                  lessThan(load(layer.slopeCosineMaxPlusFade), ny));
         const __m256 applied = _mm256_andnot_ps(_mm256_or_ps(outsideHeight, outsideSlope), _mm256_cmp_ps(zero, zero, _CMP_EQ_OQ));
         store(applies[index], applied);
-        if (none(applied)) continue;
-        used[index] = 1;
+        used[index] |= uint8_t(!none(applied));
 
         // Lanes outside the band may divide by a zero fade here; they are masked off. A fade that
         // is a power of two divides as its exact reciprocal multiplies (both round the same
@@ -187,7 +187,6 @@ inline void blendEightTexels(const Avx2LayerLanes* layers, size_t layerCount, co
     __m256 red = zero, green = zero, blue = zero;
     for (size_t index = layerCount; index-- > 0;) {
         const __m256 applied = load(applies[index]);
-        if (none(applied)) continue;
         const __m256 share = _mm256_div_ps(load(weights[index]), total);
         __m256 layerRed, layerGreen, layerBlue;
         const Avx2TileColour& colour = row.colours[index];
@@ -232,6 +231,7 @@ void prepareAvx2LayerLanes(const PreparedLayer& layer, Avx2LayerLanes& lanes) {
     broadcast(layer.heightLow, lanes.heightLow);
     broadcast(layer.heightHigh, lanes.heightHigh);
     broadcast(layer.heightFade, lanes.heightFade);
+    lanes.orientationShiftMoves = layer.orientationStrength != 0.0f;
     int exponent = 0;
     const float mantissa = std::frexp(layer.heightFade, &exponent);
     // 2^-125 .. 2^126: the reciprocal is a normal float too.

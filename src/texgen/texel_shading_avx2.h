@@ -29,6 +29,7 @@ struct Avx2LayerLanes {
     EightLanes red, green, blue;   // the flat colour
     EightLanes heightFadeReciprocal;   // 1 / heightFade, when that is a power of two
     bool heightFadeIsPowerOfTwo;
+    bool orientationShiftMoves;   // a strength other than 0
 };
 
 // What the layer rules read of eight neighbouring texels (see FourTexelGeometry).
