@@ -34,8 +34,7 @@ constexpr double kTexelsPerImage = double(kTerrainTextureSize) * kTerrainTexture
 namespace direct {
 
 std::vector<uint8_t> synthesize(const TerrainTextureGenerator& generator, const HeightField& field) {
-    textureLightDirection.normalizeByReciprocal();
-    const Vec3 light = textureLightDirection;
+    const Vec3 light = kTextureLightDirection;
     std::vector<uint8_t> image(kTerrainTextureBytes);
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
@@ -140,7 +139,7 @@ void BM_DirectRendering(benchmark::State& state) {
         benchmark::DoNotOptimize(image.data());
     }
     // The yardstick only counts if it computes the same image.
-    const TextureBytes synthesised = synthesizeTerrainTexture(in.generator, in.field, 0.0f, 0.0f, 1);
+    const TextureBytes synthesised = synthesizeTerrainTexture(in.generator, in.field, kTextureLightDirection, 0.0f, 0.0f, 1);
     if (!std::equal(image.begin(), image.end(), synthesised.begin(), synthesised.end())) {
         state.SkipWithError("the direct rendering and the synthesis differ");
         return;
@@ -152,7 +151,7 @@ void BM_Synthesis(benchmark::State& state) {
     Inputs& in = inputs();
     const unsigned threads = unsigned(state.range(0));
     for (auto _ : state) {
-        TextureBytes image = synthesizeTerrainTexture(in.generator, in.field, 0.0f, 0.0f, threads);
+        TextureBytes image = synthesizeTerrainTexture(in.generator, in.field, kTextureLightDirection, 0.0f, 0.0f, threads);
         benchmark::DoNotOptimize(image.data());
     }
     reportRate(state, std::to_string(threads) + (threads == 1 ? " thread, " : " threads, ") + tileLabel());

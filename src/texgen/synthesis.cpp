@@ -11,16 +11,13 @@
 #include <thread>
 
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      float originX, float originY, unsigned threadCount) {
-    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, originX, originY, threadCount);
+                                      const Vec3& light, float originX, float originY, unsigned threadCount) {
+    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, originX, originY, threadCount);
 }
 
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, float originX, float originY,
-                                          unsigned threadCount) {
-    textureLightDirection.normalizeByReciprocal();
-    const Vec3 light = textureLightDirection;
-
+                                          const HeightField& field, const Vec3& light, float originX,
+                                          float originY, unsigned threadCount) {
     const GenerationPlan plan = makePlan(generator, field, originX, originY);
     // Every byte is written below, each row by the worker that shades it (which also spreads the
     // first touch of the pages over the threads).

@@ -17,7 +17,7 @@ void TerrainTextureGenerator::generate(GLuint textureName, const HeightField& fi
 
     TextureBytes image;
     try {
-        image = synthesizeTerrainTexture(*this, field, originX, originY, 0);
+        image = synthesizeTerrainTexture(*this, field, kTextureLightDirection, originX, originY, 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
         return;

@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <utility>
 
-Vec3 textureLightDirection(-1.0f, -1.0f, -1.0f);
-
 namespace {
 
 constexpr float kColourDivisor = 255.0f;
@@ -129,13 +127,14 @@ std::vector<PreparedLayer> prepareLayers(const std::vector<TextureLayer>& layers
     return prepared;
 }
 
-uint32_t TerrainTextureGenerator::shadeTexel(float height, const Vec3& normal, float x, float y) const {
+uint32_t TerrainTextureGenerator::shadeTexel(float height, const Vec3& normal, float x, float y,
+                                             const Vec3& light) const {
     const std::vector<PreparedLayer> prepared = prepareLayers(layerList);
     std::vector<LayerSample> samples(prepared.size());
     const int X = truncateCoordinate(x);
     const int Y = truncateCoordinate(y);
-    return shadePreparedTexel(prepared.data(), prepared.size(), samples.data(), height, normal,
-                              textureLightDirection, [&](size_t index, float& red, float& green, float& blue) {
+    return shadePreparedTexel(prepared.data(), prepared.size(), samples.data(), height, normal, light,
+                              [&](size_t index, float& red, float& green, float& blue) {
                                   sampleTile(prepared[index].tile, X, Y, red, green, blue);
                               });
 }

@@ -47,8 +47,9 @@ public:
 
     const std::vector<TextureLayer>& layers() const { return layerList; }
 
-    // Colour of one texel: red in bits 0-7, green 8-15, blue 16-23. normal has unit length.
-    uint32_t shadeTexel(float height, const Vec3& normal, float x, float y) const;
+    // Colour of one texel under the light travelling along light: red in bits 0-7, green 8-15,
+    // blue 16-23. normal and light have unit length.
+    uint32_t shadeTexel(float height, const Vec3& normal, float x, float y, const Vec3& light) const;
 
     // Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
     // texture from field over origin (originX, originY) on all hardware threads, uploads it and
@@ -69,5 +70,7 @@ void addViewerLayers(TerrainTextureGenerator& generator);
 // or one without pixels. Negative X or Y wrap to the non-negative remainder.
 void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue);
 
-// The direction the texture's light travels; (-1, -1, -1) at start, normalised by each generation.
-extern Vec3 textureLightDirection;
+// The direction the texture's light travels: (-1, -1, -1) normalised as
+// Vec3::normalizeByReciprocal does it, -0.57735026 in each component (the float (1 / sqrt(3)),
+// negated). Normalising it again changes no bit.
+constexpr Vec3 kTextureLightDirection(-0.57735026f, -0.57735026f, -0.57735026f);

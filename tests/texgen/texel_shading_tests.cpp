@@ -10,8 +10,6 @@
 
 namespace {
 
-using texgen_test::resetLight;
-
 struct Rule {
     float heightLow, heightHigh, heightFade, slopeLow, slopeHigh, slopeFade, orientationStrength, orientation;
 };
@@ -117,7 +115,6 @@ struct ShadeCase {
 };
 
 TEST(ShadeTexel, CasesOfTheBlendAndLight) {
-    resetLight();
     const float n = 0.57735026f;
     const std::vector<ShadeCase> cases = {
         {"level ground, white: light factor 0.67735028", {{255, 255, 255, 0, 10, 1, 0, 90, 10, 0, 90}}, 5.0f,
@@ -148,7 +145,7 @@ TEST(ShadeTexel, CasesOfTheBlendAndLight) {
         TerrainTextureGenerator generator;
         for (const std::vector<float>& a : c.layers)
             generator.addLayer(nullptr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
-        const uint32_t colour = generator.shadeTexel(c.height, c.normal, 3.0f, 7.0f);
+        const uint32_t colour = generator.shadeTexel(c.height, c.normal, 3.0f, 7.0f, kTextureLightDirection);
         EXPECT_EQ(colour & 0xFFu, c.red);
         EXPECT_EQ((colour >> 8) & 0xFFu, c.green);
         EXPECT_EQ((colour >> 16) & 0xFFu, c.blue);
@@ -157,7 +154,6 @@ TEST(ShadeTexel, CasesOfTheBlendAndLight) {
 }
 
 TEST(ShadeTexel, ReadsTheTileAtTheTruncatedCoordinates) {
-    resetLight();
     auto tile = std::make_unique<RgbImage>();
     tile->sizeX = 4;
     tile->sizeY = 2;
@@ -168,8 +164,8 @@ TEST(ShadeTexel, ReadsTheTileAtTheTruncatedCoordinates) {
     TerrainTextureGenerator generator;
     generator.addLayer(std::move(tile), 0, 255, 0, 0, 10, 1, 0, 90, 10, 0, 90);
     // x = 5.75 -> X = 5 -> column 1; y = 3.5 -> Y = 3 -> row 1.
-    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 5.75f, 3.5f), 172u + 65536u * 172u);
-    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 6.0f, 3.5f), 0u);
+    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 5.75f, 3.5f, kTextureLightDirection), 172u + 65536u * 172u);
+    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 6.0f, 3.5f, kTextureLightDirection), 0u);
 }
 
 TEST(SampleTile, WrapsBothCoordinates) {

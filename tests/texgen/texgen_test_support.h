@@ -1,5 +1,5 @@
-// Fixtures for the texture synthesis tests: deterministic fields and tiles, a light direction
-// reset, and a scratch working directory (the viewer's layer table reads "textures/").
+// Fixtures for the texture synthesis tests: deterministic fields and tiles, and a scratch working
+// directory (the viewer's layer table reads "textures/").
 #pragma once
 
 #include "terrain/height_field.h"
@@ -15,12 +15,6 @@
 #include <unistd.h>
 
 namespace texgen_test {
-
-// The light direction every generation shades with, whatever an earlier test left in it.
-inline void resetLight() {
-    textureLightDirection = Vec3(-1.0f, -1.0f, -1.0f);
-    textureLightDirection.normalizeByReciprocal();
-}
 
 inline HeightField constantField(int width, int depth, float height) {
     HeightField field;

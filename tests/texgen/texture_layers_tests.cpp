@@ -53,8 +53,7 @@ TEST(AddLayer, TilesThatCannotBeUsedLeaveTheFlatColour) {
     for (const TextureLayer& layer : generator.layers()) EXPECT_EQ(layer.tile, nullptr);
 
     // Drawn in the flat colour 128/255, 32/255, 0 under the level-ground light.
-    texgen_test::resetLight();
-    const uint32_t colour = generator.shadeTexel(5.0f, Vec3(0, 1, 0), 1, 1);
+    const uint32_t colour = generator.shadeTexel(5.0f, Vec3(0, 1, 0), 1, 1, kTextureLightDirection);
     EXPECT_EQ(colour, 86u + 256u * 21u);
 }
 

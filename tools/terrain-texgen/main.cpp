@@ -83,7 +83,7 @@ int run(int argc, char** argv) {
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0.0f, 0.0f);
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0.0f, 0.0f);
 
     if (endsWith(outputPath, ".tga")) {
         // TGA rows run bottom to top, so texture row 0 (sample y = 0) is the picture's bottom row.
