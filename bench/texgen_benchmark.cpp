@@ -102,12 +102,9 @@ void addBenchmarkLayers(TerrainTextureGenerator& generator) {
         addViewerLayers(generator);
         return;
     }
-    generator.addLayer(nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90);
-    generator.addLayer(patternTile(1), 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90);
-    generator.addLayer(patternTile(2), 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90);
-    generator.addLayer(patternTile(3), 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(patternTile(3), 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90);
+    const unsigned seeds[] = {0, 1, 2, 3, 0, 3};
+    for (size_t k = 0; k < kViewerLayerRules.size(); ++k)
+        generator.addLayer(kViewerLayerRules[k], seeds[k] != 0 ? patternTile(seeds[k]) : nullptr);
 }
 
 const char* tileLabel() { return tileFilesPresent() ? "tiles from textures/" : "tiles made in memory"; }

@@ -10,14 +10,15 @@
 
 GLuint terrainTexture = 0;
 
-void TerrainTextureGenerator::generate(GLuint textureName, const HeightField& field, float originX, float originY) {
+void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
+              float originX, float originY) {
     glBindTexture(GL_TEXTURE_2D, textureName);
     std::printf("Creating/Generating texture ... \n");
     std::fflush(stdout);
 
     TextureBytes image;
     try {
-        image = synthesizeTerrainTexture(*this, field, kTextureLightDirection, originX, originY, 0);
+        image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, originX, originY, 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
         return;
@@ -35,7 +36,7 @@ void generateTerrainTexture() {
     addViewerLayers(generator);
     glGenTextures(1, &terrainTexture);
     glBindTexture(GL_TEXTURE_2D, terrainTexture);
-    generator.generate(terrainTexture, heightField, 0.0f, 0.0f);
+    generate(generator, terrainTexture, heightField, 0.0f, 0.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }

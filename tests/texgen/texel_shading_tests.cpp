@@ -21,10 +21,16 @@ PreparedLayer preparedRule(const Rule& rule) {
     return prepareLayer(generator.layers()[0]);
 }
 
-constexpr Rule kViewerLayer1{14, 32, 1, 0, 60, 10, -3, 90};
-constexpr Rule kViewerLayer2{1, 32, 1, 30, 90, 10, 0, 90};
-constexpr Rule kViewerLayer3{8, 13, 1, 0, 60, 10, -1, 90};
-constexpr Rule kViewerLayer6{0, 0, 1, 0, 90, 10, 0, 90};
+// The band parameters of a layer of the viewer's table (layer 1 is kViewerLayerRules[0]).
+constexpr Rule viewerLayer(int layer) {
+    const LayerRule& r = kViewerLayerRules[size_t(layer - 1)];
+    return {r.heightLow, r.heightHigh, r.heightFade, r.slopeLow, r.slopeHigh, r.slopeFade, r.orientationStrength,
+            r.orientation};
+}
+constexpr Rule kViewerLayer1 = viewerLayer(1);
+constexpr Rule kViewerLayer2 = viewerLayer(2);
+constexpr Rule kViewerLayer3 = viewerLayer(3);
+constexpr Rule kViewerLayer6 = viewerLayer(6);
 
 const Vec3 kLevel(0.0f, 1.0f, 0.0f);
 const Vec3 kSlope37(0.6f, 0.8f, 0.0f);   // orientation factor 4/3 with an orientation of 90 degrees
@@ -162,7 +168,7 @@ TEST(ShadeTexel, ReadsTheTileAtTheTruncatedCoordinates) {
     tile->data[(1 * 4 + 1) * 3 + 0] = 255;
     tile->data[(1 * 4 + 1) * 3 + 2] = 255;
     TerrainTextureGenerator generator;
-    generator.addLayer(std::move(tile), 0, 255, 0, 0, 10, 1, 0, 90, 10, 0, 90);
+    generator.addLayer({nullptr, 0, 255, 0, 0, 10, 1, 0, 90, 10, 0, 90}, std::move(tile));
     // x = 5.75 -> X = 5 -> column 1; y = 3.5 -> Y = 3 -> row 1.
     EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 5.75f, 3.5f, kTextureLightDirection), 172u + 65536u * 172u);
     EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 6.0f, 3.5f, kTextureLightDirection), 0u);

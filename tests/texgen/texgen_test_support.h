@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace texgen_test {
@@ -62,14 +64,21 @@ inline std::unique_ptr<RgbImage> patternTile(int sizeX, int sizeY, unsigned seed
     return tile;
 }
 
-// The viewer's six rules with in-memory tiles of the given sizes in place of the files.
+// The viewer's six rules with in-memory tiles of the given sizes in place of the files: each
+// tile file gets a pattern of its own (seeds 1, 2, 3 in the order the files first appear), and
+// the layers that share a file share the pattern.
 inline void addViewerLikeLayers(TerrainTextureGenerator& generator, int tileX, int tileY) {
-    generator.addLayer(nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90);
-    generator.addLayer(patternTile(tileX, tileY, 1), 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90);
-    generator.addLayer(patternTile(tileX, tileY, 2), 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90);
-    generator.addLayer(patternTile(tileX, tileY, 3), 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(patternTile(tileX, tileY, 3), 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90);
+    std::vector<std::string> files;
+    for (const LayerRule& rule : kViewerLayerRules) {
+        if (rule.tilePath == nullptr) {
+            generator.addLayer(rule, nullptr);
+            continue;
+        }
+        const auto known = std::find(files.begin(), files.end(), rule.tilePath);
+        const unsigned seed = unsigned(known - files.begin()) + 1;
+        if (known == files.end()) files.push_back(rule.tilePath);
+        generator.addLayer(rule, patternTile(tileX, tileY, seed));
+    }
 }
 
 // Runs the test body in a fresh empty directory and returns to the previous one afterwards.

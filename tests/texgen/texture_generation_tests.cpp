@@ -106,9 +106,9 @@ TEST(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
 // divide the texture, a field smaller than the texture and origins off the quarter grid.
 TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
     TerrainTextureGenerator generator;
-    generator.addLayer(texgen_test::patternTile(37, 23, 4), 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30);
+    generator.addLayer({nullptr, 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30}, texgen_test::patternTile(37, 23, 4));
     generator.addLayer(nullptr, 200, 100, 50, 0, 3, 0, 0, 45, 3, -0.5f, 200);
-    generator.addLayer(texgen_test::patternTile(5, 300, 5), 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45);
+    generator.addLayer({nullptr, 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45}, texgen_test::patternTile(5, 300, 5));
     generator.addLayer(nullptr, 90, 250, 10, 7, 2, 1, 0, 90, 10, 0, 0);
     const HeightField field = mountainField(61, 45);
     const float origins[][2] = {{0.0f, 0.0f}, {0.1f, 17.7f}, {3.3f, 0.05f}, {1000.125f, 0.3f}};
