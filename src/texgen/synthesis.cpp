@@ -3,7 +3,7 @@
 
 #include "texgen/row_claims.h"
 #include "texgen/row_worker.h"
-#include "texgen/worker_pool.h"
+#include "parallel/worker_pool.h"
 
 #include <algorithm>
 #include <functional>
