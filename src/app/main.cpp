@@ -1,4 +1,5 @@
 // Process entry of the terrain viewer: window, heightmap, callbacks, then GLUT's event loop.
+#include "app/camera.h"
 #include "app/display_modes.h"
 #include "app/viewer.h"
 #include "terrain/height_field.h"
@@ -13,8 +14,8 @@ int main(int argc, char** argv) {
     startupWindow = glutCreateWindow("Heightmapped Terrain");
 
     // Fatal and silent here: whatever the loader reports is its own.
-    if (loadHeightField("heightmap/Four Big Mountains.tga", 1) != 0) return -1;
-    scaleHeightField(0.0f, 40.0f);   // result not used
+    if (loadHeightField(heightField, "heightmap/Four Big Mountains.tga", 1) != HeightFieldStatus::Ok) return -1;
+    scaleHeightField(heightField, 0.0f, 40.0f);   // result not used
 
     registerCallbacks();
     glutMainLoop();

@@ -104,5 +104,3 @@ void computeVertexNormals(HeightField& field) {
         }
     }
 }
-
-void computeVertexNormals() { computeVertexNormals(heightField); }

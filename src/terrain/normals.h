@@ -12,4 +12,3 @@ Vec3 triangleNormal(const HeightField& field, int column0, int row0, int column1
 
 // Fills field.normals from the current heights; does nothing when the field has no normals.
 void computeVertexNormals(HeightField& field);
-void computeVertexNormals();

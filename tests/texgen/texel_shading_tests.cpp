@@ -1,7 +1,8 @@
 // Layer weights, the blend and the light factor of one texel, and the tile wrap-around.
 #include "texgen/texel_shading.h"
 #include "texgen/texture_layers.h"
-#include "texgen_test_support.h"
+#include "support/fixtures.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST(ShadeTexel, ReadsTheTileAtTheTruncatedCoordinates) {
 }
 
 TEST(SampleTile, WrapsBothCoordinates) {
-    auto tile = texgen_test::patternTile(256, 256, 9);
+    auto tile = test_support::patternTile(256, 256, 9);
     const auto expectPixel = [&](int X, int Y, int column, int row) {
         float red = -1, green = -1, blue = -1;
         sampleTile(tile.get(), X, Y, red, green, blue);

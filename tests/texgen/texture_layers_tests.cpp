@@ -1,6 +1,7 @@
 // The layer records: colour scaling, tiles and their fallback, and the viewer's table.
 #include "texgen/texture_layers.h"
-#include "texgen_test_support.h"
+#include "support/fixtures.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(AddLayer, StoresTheColourOn0To1AndTheRuleInRecordOrder) {
 }
 
 TEST(AddLayer, TilesThatCannotBeUsedLeaveTheFlatColour) {
-    texgen_test::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     {
         std::FILE* file = std::fopen("broken.bmp", "wb");
         ASSERT_NE(file, nullptr);
@@ -59,7 +60,7 @@ TEST(AddLayer, TilesThatCannotBeUsedLeaveTheFlatColour) {
 
 TEST(AddLayer, KeepsAnInMemoryTile) {
     TerrainTextureGenerator generator;
-    auto tile = texgen_test::patternTile(3, 5, 1);
+    auto tile = test_support::patternTile(3, 5, 1);
     const RgbImage* raw = tile.get();
     generator.addLayer({"unused.bmp", 0, 0, 0, 0, 1, 1, 0, 90, 10, 0, 90}, std::move(tile));
     EXPECT_EQ(generator.layers()[0].tile, raw);
@@ -100,7 +101,7 @@ TEST(ViewerLayers, SixRulesInOrderWithFlatColoursWhenNoTilesArePresent) {
         for (int n = 0; n < 11; ++n) EXPECT_EQ(ruleValues[n], rowValues[n]) << "value " << n;
     }
 
-    texgen_test::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
     ASSERT_EQ(generator.layers().size(), 6u);
@@ -149,7 +150,7 @@ void writeSmallBmp(const char* path, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 TEST(ViewerLayers, LoadsTheTilesFromTexturesAndGrassTwice) {
-    texgen_test::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     std::filesystem::create_directory("textures");
     writeSmallBmp("textures/steep.bmp", 10, 20, 30);
     writeSmallBmp("textures/grass.bmp", 40, 50, 60);

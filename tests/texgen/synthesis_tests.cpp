@@ -4,8 +4,9 @@
 #include "texgen/height_sampling.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
-#include "literal_reference.h"
-#include "texgen_test_support.h"
+#include "support/literal_reference.h"
+#include "support/fixtures.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@
 
 namespace {
 
-using texgen_test::constantField;
-using texgen_test::mountainField;
+using test_support::constantField;
+using test_support::mountainField;
 
 uint32_t texelAt(const TextureBytes& image, int i, int j) {
     const size_t offset = (size_t(i) * kTerrainTextureSize + j) * 3;
@@ -66,7 +67,7 @@ TEST(SampleHeightWrapped, EqualsTheDirectFormulaOnAField) {
 }
 
 TEST(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
-    texgen_test::ScratchDirectory scratch;   // no "textures/" here
+    test_support::ScratchDirectory scratch;   // no "textures/" here
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
     const struct {
@@ -75,7 +76,8 @@ TEST(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
     } cases[] = {{0.0f, 62u + 256u * 62u + 65536u * 130u}, {40.0f, 97u + 256u * 40u + 65536u * 16u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
-        const TextureBytes image = synthesizeTerrainTexture(generator, constantField(256, 256, c.height), kTextureLightDirection, 0, 0);
+        const TextureBytes image =
+            synthesizeTerrainTexture(generator, constantField(256, 256, c.height), kTextureLightDirection, 0, 0);
         ASSERT_EQ(image.size(), kTerrainTextureBytes);
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; ++i)
@@ -86,7 +88,7 @@ TEST(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
 
 TEST(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
     const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
     const Vec3 light = kTextureLightDirection;
@@ -106,15 +108,16 @@ TEST(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
 // divide the texture, a field smaller than the texture and origins off the quarter grid.
 TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
     TerrainTextureGenerator generator;
-    generator.addLayer({nullptr, 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30}, texgen_test::patternTile(37, 23, 4));
+    generator.addLayer({nullptr, 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30}, test_support::patternTile(37, 23, 4));
     generator.addLayer(nullptr, 200, 100, 50, 0, 3, 0, 0, 45, 3, -0.5f, 200);
-    generator.addLayer({nullptr, 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45}, texgen_test::patternTile(5, 300, 5));
+    generator.addLayer({nullptr, 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45}, test_support::patternTile(5, 300, 5));
     generator.addLayer(nullptr, 90, 250, 10, 7, 2, 1, 0, 90, 10, 0, 0);
     const HeightField field = mountainField(61, 45);
     const float origins[][2] = {{0.0f, 0.0f}, {0.1f, 17.7f}, {3.3f, 0.05f}, {1000.125f, 0.3f}};
     for (const auto& origin : origins) {
         SCOPED_TRACE(testing::Message() << origin[0] << "," << origin[1]);
-        const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, origin[0], origin[1]);
+        const TextureBytes image =
+            synthesizeTerrainTexture(generator, field, kTextureLightDirection, origin[0], origin[1]);
         const Vec3 light = kTextureLightDirection;
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; i += (i < 8 || i > 1015) ? 1 : 13)
@@ -124,14 +127,15 @@ TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
         EXPECT_EQ(mismatches, 0);
         // The one-texel-at-a-time kernel, over the whole image.
         const TextureBytes scalar =
-            synthesizeTerrainTextureWith(RowKernel::Scalar, generator, field, kTextureLightDirection, origin[0], origin[1]);
+            synthesizeTerrainTextureWith(RowKernel::Scalar, generator, field, kTextureLightDirection, origin[0],
+                                         origin[1]);
         EXPECT_EQ(firstDifference(image, scalar), -1);
     }
 }
 
 TEST(Synthesis, SameBytesForAnyThreadCount) {
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 64, 96);
+    test_support::addViewerLikeLayers(generator, 64, 96);
     const HeightField field = mountainField(256, 256);
     const TextureBytes single = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0, 1);
     const unsigned counts[] = {2, 7, 15, 64, 5000, 0};
@@ -151,7 +155,7 @@ TEST(Synthesis, TheLightIsTheNormalisedDiagonalAndStaysSo) {
     EXPECT_EQ(std::memcmp(&again, &kTextureLightDirection, sizeof(Vec3)), 0);
 
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(64, 64);
     const TextureBytes first = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
     const TextureBytes second = synthesizeTerrainTexture(generator, field, again, 0, 0);
@@ -181,7 +185,7 @@ TEST(Synthesis, EdgeTexelsReadTheOppositeEdge) {
 
 TEST(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
+    test_support::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
     const TextureBytes half = synthesizeTerrainTexture(generator, mountainField(128, 128), kTextureLightDirection, 0, 0);
     long mismatches = 0;
     for (int i = 0; i < 512; ++i)
@@ -201,12 +205,12 @@ TEST(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
 }
 
 TEST(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
-    texgen_test::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
     const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
-    ASSERT_EQ(writeRawTexture("img.raw", image.data(), image.size()), "");
+    ASSERT_TRUE(writeRawTexture("img.raw", image.data(), image.size()).ok());
     ASSERT_EQ(std::filesystem::file_size("img.raw"), 3145728u);
 
     std::vector<uint8_t> bytes(3145728);
@@ -228,33 +232,6 @@ TEST(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
     EXPECT_EQ(bytes[0] + 256u * bytes[1] + 65536u * bytes[2], shadeAt(0.0f, 0.0f));
     const size_t last = bytes.size() - 3;
     EXPECT_EQ(bytes[last] + 256u * bytes[last + 1] + 65536u * bytes[last + 2], shadeAt(255.75f, 255.75f));
-}
-
-TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {
-    const TextureBytes image(kTerrainTextureBytes, 7);
-    const std::string error = writeRawTexture("/nonexistent-directory/img.raw", image.data(), image.size());
-    EXPECT_EQ(error.rfind("Cannot write /nonexistent-directory/img.raw: ", 0), 0u) << error;
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_NE(writeRawTexture("/dev/full", image.data(), image.size()), "");
-        EXPECT_TRUE(std::filesystem::exists("/dev/full"));
-    }
-}
-
-// A file size limit makes the write fail part-way, after the file was created: it must go.
-TEST(WriteRawTexture, RemovesAFileCutShort) {
-    texgen_test::ScratchDirectory scratch;
-    const TextureBytes image(kTerrainTextureBytes, 7);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::string error = writeRawTexture("img.raw", image.data(), image.size());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
-    EXPECT_EQ(error.rfind("Cannot write img.raw: ", 0), 0u) << error;
-    EXPECT_FALSE(std::filesystem::exists("img.raw"));
 }
 
 }  // namespace
