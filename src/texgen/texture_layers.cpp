@@ -21,7 +21,7 @@ bool hasPixels(const RgbImage& image) {
 
 }  // namespace
 
-const float kByteToUnit[256] = {
+constexpr float kByteToUnit[256] = {
 #define TEXGEN_UNIT(n) float(n) / 255.0f
 #define TEXGEN_UNIT4(n) TEXGEN_UNIT(n), TEXGEN_UNIT(n + 1), TEXGEN_UNIT(n + 2), TEXGEN_UNIT(n + 3)
 #define TEXGEN_UNIT16(n) TEXGEN_UNIT4(n), TEXGEN_UNIT4(n + 4), TEXGEN_UNIT4(n + 8), TEXGEN_UNIT4(n + 12)
