@@ -2,7 +2,7 @@
 // tests' literal rendering, the yardstick) beside the normals pass on one thread and on all.
 #include "terrain/height_field.h"
 #include "terrain/normals.h"
-#include "literal_normals.h"
+#include "support/literal_normals.h"
 
 #include <benchmark/benchmark.h>
 

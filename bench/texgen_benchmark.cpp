@@ -1,11 +1,12 @@
 // Speed of the terrain texture synthesis, in texels per second: a direct per-texel rendering of
 // the rule (the yardstick), the project's synthesis on one thread and on all hardware threads,
 // and the whole generation with its upload and "img.raw" (needs an X display).
+#include "support/fixtures.h"
+#include "support/literal_reference.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_generation.h"
 #include "texgen/texture_layers.h"
-#include "literal_reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,7 @@ constexpr double kTexelsPerImage = double(kTerrainTextureSize) * kTerrainTexture
 namespace direct {
 
 std::vector<uint8_t> synthesize(const TerrainTextureGenerator& generator, const HeightField& field) {
-    textureLightDirection.normalizeByReciprocal();
-    const Vec3 light = textureLightDirection;
+    const Vec3 light = kTextureLightDirection;
     std::vector<uint8_t> image(kTerrainTextureBytes);
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
@@ -78,19 +78,6 @@ HeightField mountainField() {
     return field;
 }
 
-std::unique_ptr<RgbImage> patternTile(unsigned seed) {
-    auto tile = std::make_unique<RgbImage>();
-    tile->sizeX = 256;
-    tile->sizeY = 256;
-    tile->data.resize(256 * 256 * 3);
-    uint32_t state = seed * 2654435761u + 1u;
-    for (uint8_t& byte : tile->data) {
-        state = state * 1664525u + 1013904223u;
-        byte = uint8_t(state >> 24);
-    }
-    return tile;
-}
-
 bool tileFilesPresent() {
     for (const char* path : {"textures/steep.bmp", "textures/rock.bmp", "textures/grass.bmp"})
         if (access(path, R_OK) != 0) return false;
@@ -104,12 +91,7 @@ void addBenchmarkLayers(TerrainTextureGenerator& generator) {
         addViewerLayers(generator);
         return;
     }
-    generator.addLayer(nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90);
-    generator.addLayer(patternTile(1), 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90);
-    generator.addLayer(patternTile(2), 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90);
-    generator.addLayer(patternTile(3), 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(patternTile(3), 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90);
+    test_support::addViewerLikeLayers(generator, 256, 256);
 }
 
 const char* tileLabel() { return tileFilesPresent() ? "tiles from textures/" : "tiles made in memory"; }
@@ -141,7 +123,8 @@ void BM_DirectRendering(benchmark::State& state) {
         benchmark::DoNotOptimize(image.data());
     }
     // The yardstick only counts if it computes the same image.
-    const TextureBytes synthesised = synthesizeTerrainTexture(in.generator, in.field, 0.0f, 0.0f, 1);
+    const TextureBytes synthesised =
+        synthesizeTerrainTexture(in.generator, in.field, kTextureLightDirection, 0.0f, 0.0f, 1);
     if (!std::equal(image.begin(), image.end(), synthesised.begin(), synthesised.end())) {
         state.SkipWithError("the direct rendering and the synthesis differ");
         return;
@@ -153,7 +136,8 @@ void BM_Synthesis(benchmark::State& state) {
     Inputs& in = inputs();
     const unsigned threads = unsigned(state.range(0));
     for (auto _ : state) {
-        TextureBytes image = synthesizeTerrainTexture(in.generator, in.field, 0.0f, 0.0f, threads);
+        TextureBytes image =
+            synthesizeTerrainTexture(in.generator, in.field, kTextureLightDirection, 0.0f, 0.0f, threads);
         benchmark::DoNotOptimize(image.data());
     }
     reportRate(state, std::to_string(threads) + (threads == 1 ? " thread, " : " threads, ") + tileLabel());
@@ -170,9 +154,9 @@ void BM_Kernel(benchmark::State& state) {
         return;
     }
     TextureBytes image;
-    synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, TextureSampling(), 1);
+    synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, kTextureLightDirection, TextureSampling(), 1);
     for (auto _ : state) {
-        synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, TextureSampling(), 1);
+        synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, kTextureLightDirection, TextureSampling(), 1);
         benchmark::DoNotOptimize(image.data());
     }
     reportRate(state, std::string(name) + " kernel, 1 thread, buffer reused, " + tileLabel());
@@ -226,17 +210,17 @@ void BM_GenerateTerrainTexture(benchmark::State& state) {
         state.SkipWithError("no X display (DISPLAY unset or unusable): no GL context");
         return;
     }
-    heightField = inputs().field;
+    const HeightField& field = inputs().field;
     // The generation prints its progress line each time; keep it out of the report.
     std::fflush(stdout);
     const int savedStdout = dup(STDOUT_FILENO);
     const int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
     for (auto _ : state) {
-        generateTerrainTexture();
+        GLuint texture = generateTerrainTexture(field);
         glFinish();
         state.PauseTiming();
-        glDeleteTextures(1, &terrainTexture);
+        glDeleteTextures(1, &texture);
         state.ResumeTiming();
     }
     std::fflush(stdout);
@@ -245,7 +229,6 @@ void BM_GenerateTerrainTexture(benchmark::State& state) {
         close(savedStdout);
     }
     if (devNull >= 0) close(devNull);
-    freeHeightField();
     const unsigned threads = std::thread::hardware_concurrency();
     reportRate(state, std::to_string(threads) + " threads, upload and img.raw, " +
                           (tileFilesPresent() ? "tiles from textures/" : "flat colours (no textures/)"));

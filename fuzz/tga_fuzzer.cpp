@@ -4,9 +4,10 @@
 
 #include "image/tga.h"
 
+#include <memory>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TgaImage* image = decodeTga(data, size);
-    if (image != nullptr && image->status == kTgaOk) convertTgaToGreyscale(image);
-    freeTga(image);
+    const std::unique_ptr<TgaImage> image = decodeTga(data, size);
+    if (image != nullptr && image->status == TgaStatus::Ok) convertTgaToGreyscale(*image);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <limits>
 
 Camera camera;
+HeightField heightField;
 
 namespace {
 

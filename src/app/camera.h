@@ -25,6 +25,9 @@ struct Camera {
 // The viewer's camera.
 extern Camera camera;
 
+// The viewer's height field, loaded by the process entry; the ground rule reads it.
+extern HeightField heightField;
+
 // Moves the eye by speed along the view direction, then applies the ground rule with the
 // field's height at the truncated eye position: walk sets the eye to ground + 1.75, fly raises it
 // to at least that.

@@ -6,8 +6,7 @@
 #include "app/frame.h"
 #include "app/viewer.h"
 #include "app/window_focus.h"
-#include "image/tga_writer.h"
-#include "texgen/texture_generation.h"
+#include "image/screenshot.h"
 
 #include <GL/freeglut.h>
 
@@ -26,6 +25,7 @@ constexpr GameModeKey kGameModeKeys[] = {
 };
 
 WindowSceneTable windowScenes;
+int screenshotCount = 0;   // number of the next screenshot file; every attempt of the run uses one
 int lastDrawnWindow = 0;   // window whose names are in terrainList, terrainTexture, water.texture
 
 }  // namespace
@@ -157,7 +157,7 @@ void specialKeyDown(int key, int /*x*/, int /*y*/) {
         // The key has no other way to tell the user that nothing was saved (a read-only
         // directory, a full disk), so a failure gets one line on standard error.
         const int firstNumber = screenshotCount;
-        if (saveScreenshot("zorvikscreen", 0, 0, windowWidth, windowHeight) != kTgaWriteOk) {
+        if (saveScreenshot("zorvikscreen", screenshotCount, 0, 0, windowWidth, windowHeight) != TgaWriteStatus::Ok) {
             if (screenshotCount > firstNumber) {
                 std::fprintf(stderr, "Cannot write the screenshot zorvikscreen%d.tga\n", screenshotCount - 1);
             } else {

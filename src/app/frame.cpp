@@ -4,7 +4,7 @@
 #include "app/camera.h"
 #include "app/display_modes.h"
 #include "app/viewer.h"
-#include "water/water.h"
+#include "water/water_gl.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

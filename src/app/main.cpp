@@ -1,4 +1,5 @@
 // Process entry of the terrain viewer: window, heightmap, callbacks, then GLUT's event loop.
+#include "app/camera.h"
 #include "app/display_modes.h"
 #include "app/viewer.h"
 #include "terrain/height_field.h"
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
 
     // Fatal and silent here: whatever the loader reports is its own.
     // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
-    if (loadAndScaleHeightField(heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) != 0) return -1;
+    if (loadAndScaleHeightField(heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) !=
+        HeightFieldStatus::Ok)
+        return -1;
 
     registerCallbacks();
     glutMainLoop();

@@ -6,14 +6,17 @@
 #include "app/display_modes.h"
 #include "app/frame.h"
 #include "terrain/height_field.h"
+#include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
+#include "water/water_gl.h"
 
 #include <GL/freeglut.h>
 
 #include <cstdlib>
 
 GLuint terrainList = 0;
+GLuint terrainTexture = 0;
 WaterSurface water;
 
 namespace {
@@ -48,9 +51,9 @@ void initScene() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
 
-    generateTerrainTexture();
-    terrainList = buildTerrainList(0.0f, 0.0f, 0.0f);
-    camera.eyeY = terrainHeightAt(0, 0) + kEyeHeight;
+    terrainTexture = generateTerrainTexture(heightField);
+    terrainList = buildTerrainList(heightField, terrainTexture, 0.0f, 0.0f, 0.0f);
+    camera.eyeY = terrainHeightAt(heightField, 0, 0) + kEyeHeight;
 
     glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
@@ -70,6 +73,6 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     // No GL object is released and no further frame is drawn. A full-screen mode is left first
     // so the display gets its own video mode back (the process ending does not restore it).
     if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
-    freeHeightField();
+    freeHeightField(heightField);
     std::exit(0);
 }

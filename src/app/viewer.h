@@ -8,6 +8,9 @@
 // Display list of the terrain, from the latest scene set-up; 0 before the first.
 extern GLuint terrainList;
 
+// The synthesised terrain texture of the latest scene set-up; 0 before the first.
+extern GLuint terrainTexture;
+
 // The viewer's single water sheet.
 extern WaterSurface water;
 

@@ -3,8 +3,6 @@
 // refusal on standard error as "Error: <message>".
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,16 +62,10 @@ std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError*
                                     uint64_t maxImageBytes);
 
 // Reads the file at path into memory and decodes it. On failure prints one line
-// "Error: <message>" to standard error and returns null. A path that is not a regular file, or
-// whose read fails, gives CannotRead.
+// "Error: <message>" to standard error and returns null. A path that does not open, is not a
+// regular file, or whose read fails, gives CannotRead.
 std::unique_ptr<RgbImage> loadDibImage(const char* path);
 
-// Null for a null path or a file that cannot be opened for reading (no message); otherwise
-// loadDibImage(path).
+// Null for a null path or a file that cannot be opened for reading (no message); otherwise as
+// loadDibImage(path) (a directory, FIFO or device thus gets the CannotRead message).
 std::unique_ptr<RgbImage> loadBmpImage(const char* path);
-
-// Enables GL_TEXTURE_2D and binds textureName; loads path and, when an image was decoded,
-// generates a new texture name into textureName, binds it, sets linear filtering and uploads
-// the image (unpack alignment 1 for the upload, restored afterwards). Returns 1 when an image
-// was handed to GL, 0 otherwise (textureName then unchanged). Needs a current GL context.
-int loadBmpTexture(const char* path, GLuint& textureName);

@@ -2,9 +2,9 @@
 // reported on standard error as one line, "Error: " and the message, where a message box would be.
 #include "image/bmp.h"
 
-#include <fcntl.h>
+#include "image/file_io.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -12,29 +12,11 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Reads the regular file at path into bytes, never more than the size it had when opened
-// (a file that shrinks meanwhile gives what is left).
-DibError readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
-    if (path == nullptr) return DibError::CannotRead;
-    // Opened without blocking, so a FIFO or device is refused by the check below instead of
-    // waiting for a writer; regular files ignore the flag.
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return DibError::CannotRead;
+// Reads the open regular file into bytes, never more than the size it had when opened (a file
+// that shrinks meanwhile gives what is left).
+DibError readWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-        close(descriptor);
-        return DibError::CannotRead;
-    }
-    FileHandle file(fdopen(descriptor, "rb"));
-    if (!file) {
-        close(descriptor);
-        return DibError::CannotRead;
-    }
+    if (fstat(fileno(file), &status) != 0 || status.st_size < 0) return DibError::CannotRead;
     if (static_cast<unsigned long long>(status.st_size) > std::numeric_limits<size_t>::max())
         return DibError::OutOfMemory;
     try {
@@ -44,20 +26,19 @@ DibError readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     }
     size_t filled = 0;
     while (filled < bytes.size()) {
-        size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+        size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
         if (got == 0) break;
         filled += got;
     }
-    if (std::ferror(file.get())) return DibError::CannotRead;
+    if (std::ferror(file)) return DibError::CannotRead;
     bytes.resize(filled);
     return DibError::None;
 }
 
-}  // namespace
-
-std::unique_ptr<RgbImage> loadDibImage(const char* path) {
+// Decodes the file opened (or not) from path; a refusal is reported on standard error.
+std::unique_ptr<RgbImage> decodeOpenedFile(const FileHandle& file, const char* path) {
     std::vector<uint8_t> bytes;
-    DibError error = readWholeFile(path, bytes);
+    DibError error = file ? readWholeFile(file.get(), bytes) : DibError::CannotRead;
     std::unique_ptr<RgbImage> image;
     if (error == DibError::None) image = decodeDib(bytes.data(), bytes.size(), &error);
     if (!image) {
@@ -69,13 +50,19 @@ std::unique_ptr<RgbImage> loadDibImage(const char* path) {
     return image;
 }
 
+}  // namespace
+
+std::unique_ptr<RgbImage> loadDibImage(const char* path) {
+    // A path that is not a regular file, or does not open, is CannotRead.
+    return decodeOpenedFile(openRegularFile(path), path);
+}
+
 std::unique_ptr<RgbImage> loadBmpImage(const char* path) {
     if (path == nullptr) return nullptr;
-    // Only tests that the file exists and can be opened: a missing file stays silent. The test
-    // open does not block, so a FIFO put in place of a tile reaches the decoder's refusal
-    // instead of hanging start-up.
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
-    close(descriptor);
-    return loadDibImage(path);
+    // A file that cannot be opened stays silent. The open does not block, so a FIFO put in place
+    // of a tile reaches the decoder's refusal instead of hanging start-up.
+    OpenFailure failure = OpenFailure::None;
+    FileHandle file = openRegularFile(path, &failure);
+    if (failure == OpenFailure::CannotOpen) return nullptr;
+    return decodeOpenedFile(file, path);
 }

@@ -1,20 +1,22 @@
 // Screen grab: reads the GL read buffer back and hands it to the numbered TGA writer.
+#include "image/screenshot.h"
+
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "image/tga_writer.h"
-
-int saveScreenshot(const char* prefix, int x, int y, int width, int height) {
+TgaWriteStatus saveScreenshot(const char* prefix, int& screenshotCount, int x, int y, int width, int height) {
     // The TGA header holds unsigned 16-bit sizes.
-    if (prefix == nullptr || width <= 0 || height <= 0 || width > 65535 || height > 65535) return kTgaWriteFailed;
+    if (prefix == nullptr || width <= 0 || height <= 0 || width > 65535 || height > 65535)
+        return TgaWriteStatus::Failed;
     std::vector<uint8_t> pixels;
     try {
         pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     } catch (const std::bad_alloc&) {
-        return kTgaWriteFailed;
+        return TgaWriteStatus::Failed;
     }
     // Rows come back bottom first, R, G, B, A, with no gap (4-byte pixels). The pack state is
     // pinned to its defaults so state changed elsewhere cannot make GL write past the buffer.
@@ -26,5 +28,5 @@ int saveScreenshot(const char* prefix, int x, int y, int width, int height) {
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPopClientAttrib();
-    return writeNumberedTga(prefix, width, height, 32, std::move(pixels));
+    return writeNumberedTga(prefix, screenshotCount, width, height, 32, std::move(pixels));
 }

@@ -2,18 +2,17 @@
 // Every size in the header is checked against what the source still holds before memory is taken.
 #include "image/tga.h"
 
-#include <fcntl.h>
+#include "image/file_io.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
-
-uint8_t* allocateWithNew(size_t count) { return new (std::nothrow) uint8_t[count]; }
 
 // Descriptor bits that say where the first stored pixel lies.
 constexpr uint8_t kRightOrigin = 0x10;
@@ -57,9 +56,26 @@ void applyOrigin(uint8_t* pixels, size_t width, size_t height, size_t bytesPerPi
     }
 }
 
-}  // namespace
+// Sizes count bytes of buffer, within the limit; false where it cannot be had.
+bool allocate(std::vector<uint8_t>& buffer, uint64_t count, uint64_t maxBufferBytes) {
+    if (count > maxBufferBytes || count > SIZE_MAX) return false;
+    try {
+        buffer.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
 
-uint8_t* (*tgaAllocateBytes)(size_t count) = allocateWithNew;
+std::unique_ptr<TgaImage> recordWithStatus(TgaStatus status) {
+    std::unique_ptr<TgaImage> image(new (std::nothrow) TgaImage);
+    if (image != nullptr) image->status = status;
+    return image;
+}
+
+}  // namespace
 
 size_t TgaMemorySource::read(uint8_t* destination, size_t count) {
     const size_t available = size_ - position_;
@@ -83,9 +99,9 @@ int64_t TgaFileSource::remaining() const {
     return info.st_size > position ? static_cast<int64_t>(info.st_size - position) : 0;
 }
 
-int readTgaHeader(TgaByteSource& source, TgaHeader& header) {
+TgaStatus readTgaHeader(TgaByteSource& source, TgaHeader& header) {
     uint8_t bytes[18];
-    if (source.read(bytes, sizeof bytes) != sizeof bytes) return kTgaReadError;
+    if (source.read(bytes, sizeof bytes) != sizeof bytes) return TgaStatus::ReadError;
     header.idLength = bytes[0];
     header.colourMapType = bytes[1];
     header.imageType = bytes[2];
@@ -98,20 +114,20 @@ int readTgaHeader(TgaByteSource& source, TgaHeader& header) {
     header.height = littleEndian16(bytes + 14);
     header.pixelDepth = bytes[16];
     header.descriptor = bytes[17];
-    return kTgaOk;
+    return TgaStatus::Ok;
 }
 
-int checkTgaHeader(const TgaHeader& header) {
-    if (header.imageType == 1) return kTgaColourMapped;
-    if (header.imageType != 2 && header.imageType != 3) return kTgaUnsupported;
-    if (header.width == 0 || header.height == 0 || header.pixelDepth < 8) return kTgaUnsupported;
-    return kTgaOk;
+TgaStatus checkTgaHeader(const TgaHeader& header) {
+    if (header.imageType == 1) return TgaStatus::ColourMapped;
+    if (header.imageType != 2 && header.imageType != 3) return TgaStatus::Unsupported;
+    if (header.width == 0 || header.height == 0 || header.pixelDepth < 8) return TgaStatus::Unsupported;
+    return TgaStatus::Ok;
 }
 
-int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image) {
+TgaStatus readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image, uint64_t maxBufferBytes) {
     // Callers check first; repeated here so no header can reach the loops below with a zero size.
-    const int headerStatus = checkTgaHeader(header);
-    if (headerStatus != kTgaOk) return headerStatus;
+    const TgaStatus headerStatus = checkTgaHeader(header);
+    if (headerStatus != TgaStatus::Ok) return headerStatus;
 
     // The ID comes first, then (colour map type 1 only) the colour map, whose entries take whole
     // bytes; the first-entry index does not change its length.
@@ -119,7 +135,7 @@ int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& imag
     if (header.colourMapType == 1) {
         skipped += static_cast<uint64_t>(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u);
     }
-    if (!skipBytes(source, skipped)) return kTgaReadError;
+    if (!skipBytes(source, skipped)) return TgaStatus::ReadError;
 
     const size_t width = header.width;
     const size_t height = header.height;
@@ -127,121 +143,95 @@ int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& imag
     // At most 65535 x 65535 x 31 bytes: fits 64 bits, not necessarily size_t.
     const uint64_t size = static_cast<uint64_t>(width) * height * bytesPerPixel;
     const int64_t available = source.remaining();
-    if (available >= 0 && static_cast<uint64_t>(available) < size) return kTgaReadError;
-    if (size > SIZE_MAX) return kTgaOutOfMemory;
+    if (available >= 0 && static_cast<uint64_t>(available) < size) return TgaStatus::ReadError;
+    if (size > SIZE_MAX) return TgaStatus::OutOfMemory;
 
-    uint8_t* pixels = nullptr;
+    std::vector<uint8_t>& pixels = image.pixels;
     if (available >= 0) {
-        pixels = tgaAllocateBytes(static_cast<size_t>(size));
-        if (pixels == nullptr) return kTgaOutOfMemory;
-        image.pixels = pixels;
-        const size_t got = source.read(pixels, static_cast<size_t>(size));
+        if (!allocate(pixels, size, maxBufferBytes)) return TgaStatus::OutOfMemory;
+        const size_t got = source.read(pixels.data(), static_cast<size_t>(size));
         if (got != size) {
-            // The source shrank or failed under us: the buffer stays with the record, defined.
-            std::memset(pixels + got, 0, static_cast<size_t>(size) - got);
-            return kTgaReadError;
+            // The source shrank or failed under us: the buffer stays with the record, defined
+            // (the bytes not read are the zeros it was made with).
+            return TgaStatus::ReadError;
         }
     } else {
-        // Unknown length: gather the data in steps, allocating the buffer only once it is all there.
+        // Unknown length: gather the data in steps, so a lying header costs no more memory than
+        // the data that arrives; the buffer counts as taken once it is all there.
         std::vector<uint8_t> gathered;
         try {
             while (gathered.size() < size) {
                 const size_t step = static_cast<size_t>(std::min<uint64_t>(size - gathered.size(), kChunkBytes));
                 const size_t start = gathered.size();
                 gathered.resize(start + step);
-                if (source.read(gathered.data() + start, step) != step) return kTgaReadError;
+                if (source.read(gathered.data() + start, step) != step) return TgaStatus::ReadError;
             }
         } catch (const std::bad_alloc&) {
-            return kTgaOutOfMemory;
+            return TgaStatus::OutOfMemory;
         }
-        pixels = tgaAllocateBytes(static_cast<size_t>(size));
-        if (pixels == nullptr) return kTgaOutOfMemory;
-        std::memcpy(pixels, gathered.data(), static_cast<size_t>(size));
-        image.pixels = pixels;
+        if (size > maxBufferBytes) return TgaStatus::OutOfMemory;
+        pixels = std::move(gathered);
     }
 
-    applyOrigin(pixels, width, height, bytesPerPixel, header.descriptor);
+    applyOrigin(pixels.data(), width, height, bytesPerPixel, header.descriptor);
     // Stored B, G, R (, A): exchange bytes 0 and 2 so the buffer reads R, G, B (, A).
     if (bytesPerPixel >= 3) {
         for (size_t i = 0; i < size; i += bytesPerPixel) std::swap(pixels[i], pixels[i + 2]);
     }
-    return kTgaOk;
+    return TgaStatus::Ok;
 }
 
-TgaImage* readTga(TgaByteSource& source) {
-    TgaImage* image = new (std::nothrow) TgaImage;
+std::unique_ptr<TgaImage> readTga(TgaByteSource& source, uint64_t maxBufferBytes) {
+    std::unique_ptr<TgaImage> image = recordWithStatus(TgaStatus::Ok);
     if (image == nullptr) return nullptr;
     TgaHeader header;
-    int status = readTgaHeader(source, header);
-    if (status == kTgaOk) {
+    TgaStatus status = readTgaHeader(source, header);
+    if (status == TgaStatus::Ok) {
         image->imageType = header.imageType;
         image->bitsPerPixel = header.pixelDepth;
         image->width = header.width;
         image->height = header.height;
         status = checkTgaHeader(header);
     }
-    if (status == kTgaOk) status = readTgaPixels(source, header, *image);
+    if (status == TgaStatus::Ok) status = readTgaPixels(source, header, *image, maxBufferBytes);
     image->status = status;
     return image;
 }
 
-TgaImage* decodeTga(const uint8_t* bytes, size_t size) {
+std::unique_ptr<TgaImage> decodeTga(const uint8_t* bytes, size_t size, uint64_t maxBufferBytes) {
     TgaMemorySource source(bytes, bytes == nullptr ? 0 : size);
-    return readTga(source);
+    return readTga(source, maxBufferBytes);
 }
 
-static TgaImage* recordWithStatus(int status) {
-    TgaImage* image = new (std::nothrow) TgaImage;
-    if (image != nullptr) image->status = status;
-    return image;
-}
-
-TgaImage* loadTga(const char* path) {
-    // The open does not wait for a writer, so a FIFO in place of the heightmap cannot hold
-    // start-up. Only regular files are read: a FIFO or a device has no size to check a header
-    // against and could feed bytes without end. A directory opens on Linux; its first read
-    // fails, which gives kTgaReadError like any unreadable file.
-    const int descriptor = path == nullptr ? -1 : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return recordWithStatus(kTgaCannotOpen);
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
-        close(descriptor);
-        return recordWithStatus(kTgaReadError);
+std::unique_ptr<TgaImage> loadTga(const char* path, uint64_t maxBufferBytes) {
+    // Only regular files are read (openRegularFile does not wait for a FIFO's writer either). A
+    // name that does not open is CannotOpen; a directory, FIFO or device is ReadError, as the
+    // first read of a directory would be.
+    OpenFailure failure = OpenFailure::None;
+    const FileHandle file = openRegularFile(path, &failure);
+    if (!file) {
+        return recordWithStatus(failure == OpenFailure::CannotOpen ? TgaStatus::CannotOpen : TgaStatus::ReadError);
     }
-    FILE* stream = fdopen(descriptor, "rb");
-    if (stream == nullptr) {
-        close(descriptor);
-        return recordWithStatus(kTgaReadError);
-    }
-    TgaFileSource source(stream);
-    TgaImage* image = readTga(source);
-    std::fclose(stream);
-    return image;
+    TgaFileSource source(file.get());
+    return readTga(source, maxBufferBytes);
 }
 
-void freeTga(TgaImage* image) {
-    if (image == nullptr) return;
-    delete[] image->pixels;
-    delete image;
-}
-
-bool convertTgaToGreyscale(TgaImage* image) {
-    if (image == nullptr) return false;
-    if (image->bitsPerPixel == 8) return true;
-    const size_t bytesPerPixel = image->bitsPerPixel / 8u;
-    if (bytesPerPixel < 3 || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return false;
-    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
-    uint8_t* grey = tgaAllocateBytes(count);
-    if (grey == nullptr) return false;
-    const uint8_t* source = image->pixels;
+bool convertTgaToGreyscale(TgaImage& image, uint64_t maxBufferBytes) {
+    if (image.bitsPerPixel == 8) return true;
+    const size_t bytesPerPixel = image.bitsPerPixel / 8u;
+    if (bytesPerPixel < 3 || image.width <= 0 || image.height <= 0) return false;
+    const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+    if (image.pixels.size() < count * bytesPerPixel) return false;
+    std::vector<uint8_t> grey;
+    if (!allocate(grey, count, maxBufferBytes)) return false;
+    const uint8_t* source = image.pixels.data();
     for (size_t i = 0; i < count; ++i, source += bytesPerPixel) {
         // Double precision in this order, truncated: (128, 128, 128) gives 127. Below 256 always.
         const double level = (0.3 * source[0] + 0.59 * source[1]) + 0.11 * source[2];
         grey[i] = static_cast<uint8_t>(static_cast<int>(level));
     }
-    delete[] image->pixels;
-    image->pixels = grey;
-    image->bitsPerPixel = 8;
-    image->imageType = 3;
+    image.pixels = std::move(grey);
+    image.bitsPerPixel = 8;
+    image.imageType = 3;
     return true;
 }

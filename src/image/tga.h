@@ -6,43 +6,51 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
 
-// Status codes of a TgaImage.
-constexpr int kTgaOk = 0;                // image read
-constexpr int kTgaUnsupported = -1;      // type other than 1, 2, 3 (RLE included); zero width or height; < 8 bits per pixel
-constexpr int kTgaOutOfMemory = -2;      // the pixel buffer cannot be allocated
-constexpr int kTgaColourMapped = -3;     // image type 1
-constexpr int kTgaReadError = -4;        // the file ends inside the header, ID, colour map or pixel data, or a read fails
-constexpr int kTgaCannotOpen = -5;       // the file cannot be opened (also the writer's "cannot create" code)
+// Status of a TgaImage, with the spec's codes. The writer's -5 is a code of its own
+// (TgaWriteStatus).
+enum class TgaStatus : int32_t {
+    Ok = 0,              // image read
+    Unsupported = -1,    // type other than 1, 2, 3 (RLE included); zero width or height; < 8 bits per pixel
+    OutOfMemory = -2,    // the pixel buffer cannot be allocated
+    ColourMapped = -3,   // image type 1
+    ReadError = -4,      // the file ends inside the header, ID, colour map or pixel data, a read fails, or
+                         // the path names a directory, FIFO or device
+    CannotOpen = -5,     // the file cannot be opened
+};
 
 struct TgaImage {
-    int32_t status = kTgaOk;
+    TgaStatus status = TgaStatus::Ok;
     uint8_t imageType = 0;      // header image type; 3 after greyscale conversion
     uint8_t bitsPerPixel = 0;   // header pixel depth; 8 after greyscale conversion
     int32_t width = 0;          // pixels per row (the header's unsigned 16-bit value)
     int32_t height = 0;         // number of rows (the header's unsigned 16-bit value)
     // width x height x (bitsPerPixel / 8) bytes, bottom row first, rows left to right; pixels of
-    // 3 or more bytes in R, G, B (, A) order. Null when no buffer was allocated. Owned by the record.
-    // Allocated with new[] (through tgaAllocateBytes) and released with delete[].
-    uint8_t* pixels = nullptr;
+    // 3 or more bytes in R, G, B (, A) order. Empty when no buffer was allocated.
+    std::vector<uint8_t> pixels;
 };
 
-// Reads the TGA file at path. Returns a new record that the caller releases with freeTga, or null
-// only when the record itself cannot be allocated. The record's status says whether it was read.
-TgaImage* loadTga(const char* path);
+// Largest pixel buffer (or grey buffer) the reader and the greyscale conversion take, by default
+// none but what memory gives. A buffer above a smaller limit is refused as if its memory could
+// not be had; tests pass a small one to reach those paths.
+constexpr uint64_t kTgaNoBufferLimit = std::numeric_limits<uint64_t>::max();
+
+// Reads the TGA file at path. Returns a new record, or null only when the record itself cannot
+// be allocated. The record's status says whether it was read.
+std::unique_ptr<TgaImage> loadTga(const char* path, uint64_t maxBufferBytes = kTgaNoBufferLimit);
 
 // Same as loadTga over size bytes in memory (the bytes are not kept).
-TgaImage* decodeTga(const uint8_t* bytes, size_t size);
-
-// Releases the pixel buffer, then the record. Null does nothing.
-void freeTga(TgaImage* image);
+std::unique_ptr<TgaImage> decodeTga(const uint8_t* bytes, size_t size, uint64_t maxBufferBytes = kTgaNoBufferLimit);
 
 // Replaces the pixels of an image of 3 or more bytes per pixel by one grey byte per pixel,
 // (0.3 R + 0.59 G) + 0.11 B in double precision, truncated. 8-bit images are left as they are.
 // Returns true when the image is now 8 bits per pixel (converted, or already was), false when
-// the memory for the grey buffer cannot be obtained (the image is then unchanged) or the image
-// has 2 bytes per pixel or fewer but is not 8-bit.
-bool convertTgaToGreyscale(TgaImage* image);
+// the grey buffer cannot be had or exceeds maxBufferBytes (the image is then unchanged) or the
+// image has 2 bytes per pixel or fewer but is not 8-bit.
+bool convertTgaToGreyscale(TgaImage& image, uint64_t maxBufferBytes = kTgaNoBufferLimit);
 
 // ---- Inner steps, exposed for tests and the fuzzer ----
 
@@ -99,24 +107,22 @@ struct TgaHeader {
     uint8_t descriptor = 0;           // bit 4: right origin, bit 5: top origin, bits 0-3: attribute bits
 };
 
-// Reads the 18 header bytes into header. Returns kTgaOk, or kTgaReadError when the source ends
-// inside the header.
-int readTgaHeader(TgaByteSource& source, TgaHeader& header);
+// Reads the 18 header bytes into header. Returns Ok, or ReadError when the source ends inside
+// the header.
+TgaStatus readTgaHeader(TgaByteSource& source, TgaHeader& header);
 
-// Status a header gets before any pixel data is read: kTgaOk, kTgaColourMapped (type 1), or
-// kTgaUnsupported (other types, zero width or height, fewer than 8 bits per pixel).
-int checkTgaHeader(const TgaHeader& header);
+// Status a header gets before any pixel data is read: Ok, ColourMapped (type 1), or Unsupported
+// (other types, zero width or height, fewer than 8 bits per pixel).
+TgaStatus checkTgaHeader(const TgaHeader& header);
 
 // Reads the pixel data of an accepted header, the source standing just after the header: skips
 // the ID and any colour map, then fills image.pixels in the buffer layout above (origin bits
-// applied, R and B exchanged). Returns kTgaOk, kTgaReadError (the data ends early; nothing is
-// allocated when the source knows its size is too small) or kTgaOutOfMemory; for a header that
-// checkTgaHeader refuses, its status, with nothing read.
-int readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image);
+// applied, R and B exchanged). Returns Ok, ReadError (the data ends early; nothing is allocated
+// when the source knows its size is too small, and a source of unknown size is gathered step by
+// step before the buffer is taken) or OutOfMemory; for a header that checkTgaHeader refuses, its
+// status, with nothing read.
+TgaStatus readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image,
+                        uint64_t maxBufferBytes = kTgaNoBufferLimit);
 
 // Reads a whole TGA from source into a new record, as loadTga does after opening the file.
-TgaImage* readTga(TgaByteSource& source);
-
-// Allocator of the reader's and the greyscale conversion's pixel buffers: returns count bytes
-// from new[] (nothrow), or null. Tests replace it to simulate running out of memory.
-extern uint8_t* (*tgaAllocateBytes)(size_t count);
+std::unique_ptr<TgaImage> readTga(TgaByteSource& source, uint64_t maxBufferBytes = kTgaNoBufferLimit);

@@ -1,18 +1,13 @@
 // TGA writer: the 18-byte header and uncompressed pixels, plus the numbered screenshot files.
-// Files are written through POSIX descriptors so every failure (create, short write, close) is seen.
 #include "image/tga_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "image/file_io.h"
 
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <utility>
-
-int screenshotCount = 0;
 
 namespace {
 
@@ -46,34 +41,6 @@ void exchangeRedAndBlue(uint8_t* pixels, size_t size, int bitsPerPixel) {
     for (size_t k = 0; k < size; k += bytesPerPixel) std::swap(pixels[k], pixels[k + 2]);
 }
 
-bool writeAll(int descriptor, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Writes header and pixels to a freshly opened descriptor and closes it. On any failure the
-// file is removed, but only a regular file: a device such as /dev/full stays where it is.
-int finishFile(int descriptor, const char* path, const std::array<uint8_t, kHeaderBytes>& header,
-               const std::vector<uint8_t>& pixels) {
-    bool written = writeAll(descriptor, header.data(), header.size()) &&
-                   writeAll(descriptor, pixels.data(), pixels.size());
-    struct stat info;
-    const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    if (::close(descriptor) != 0) written = false;
-    if (written) return kTgaWriteOk;
-    if (regular) ::unlink(path);
-    return kTgaWriteFailed;
-}
-
 }  // namespace
 
 std::vector<uint8_t> encodeTga(int width, int height, int bitsPerPixel, const std::vector<uint8_t>& pixels) {
@@ -85,36 +52,38 @@ std::vector<uint8_t> encodeTga(int width, int height, int bitsPerPixel, const st
     return file;
 }
 
-int writeTga(const char* path, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels) {
-    if (path == nullptr || !argumentsFit(width, height, bitsPerPixel, pixels.size())) return kTgaWriteFailed;
-    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) return kTgaWriteFailed;
+TgaWriteStatus writeTga(const char* path, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels) {
+    if (path == nullptr || !argumentsFit(width, height, bitsPerPixel, pixels.size())) return TgaWriteStatus::Failed;
     // The buffer is ours now: exchange in place rather than copy.
     exchangeRedAndBlue(pixels.data(), pixels.size(), bitsPerPixel);
-    return finishFile(descriptor, path, encodeHeader(width, height, bitsPerPixel), pixels);
+    const auto header = encodeHeader(width, height, bitsPerPixel);
+    const FileWriteResult written =
+        writeWholeFile(path, CreateMode::Replace, {{header.data(), header.size()}, {pixels.data(), pixels.size()}});
+    return written.ok() ? TgaWriteStatus::Ok : TgaWriteStatus::Failed;
 }
 
-int writeNumberedTga(const char* prefix, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels) {
-    if (prefix == nullptr) return kTgaWriteFailed;
+TgaWriteStatus writeNumberedTga(const char* prefix, int& screenshotCount, int width, int height, int bitsPerPixel,
+                                std::vector<uint8_t> pixels) {
+    if (prefix == nullptr) return TgaWriteStatus::Failed;
     if (!argumentsFit(width, height, bitsPerPixel, pixels.size())) {
         if (screenshotCount < INT_MAX) ++screenshotCount;
-        return kTgaWriteFailed;
+        return TgaWriteStatus::Failed;
     }
+    exchangeRedAndBlue(pixels.data(), pixels.size(), bitsPerPixel);
+    const auto header = encodeHeader(width, height, bitsPerPixel);
     // Stop below INT_MAX: the counter must be able to end one past the number tried.
     while (screenshotCount < INT_MAX) {
         const int number = screenshotCount;
         const int length = std::snprintf(nullptr, 0, "%s%d.tga", prefix, number);
-        if (length < 0) return kTgaWriteFailed;
+        if (length < 0) return TgaWriteStatus::Failed;
         std::vector<char> name(static_cast<size_t>(length) + 1);
         std::snprintf(name.data(), name.size(), "%s%d.tga", prefix, number);
         // Exclusive creation: an existing file (from an earlier run, say) is never overwritten.
-        const int descriptor = ::open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const FileWriteResult written = writeWholeFile(
+            name.data(), CreateMode::Exclusive, {{header.data(), header.size()}, {pixels.data(), pixels.size()}});
         ++screenshotCount;
-        if (descriptor >= 0) {
-            exchangeRedAndBlue(pixels.data(), pixels.size(), bitsPerPixel);
-            return finishFile(descriptor, name.data(), encodeHeader(width, height, bitsPerPixel), pixels);
-        }
-        if (errno != EEXIST) return kTgaWriteFailed;
+        if (written.ok()) return TgaWriteStatus::Ok;
+        if (written.error != EEXIST) return TgaWriteStatus::Failed;
     }
-    return kTgaWriteFailed;
+    return TgaWriteStatus::Failed;
 }

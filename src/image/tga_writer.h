@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-// Result codes of the writers.
-constexpr int kTgaWriteOk = 0;
-constexpr int kTgaWriteFailed = -5;  // the file cannot be created, or writing, flushing or closing it failed
+// Result of the writers, with the spec's code.
+enum class TgaWriteStatus : int32_t {
+    Ok = 0,
+    Failed = -5,   // the file cannot be created, or writing or closing it failed
+};
 
 // Encodes width x height pixels of bitsPerPixel bits as a TGA file image: the 18-byte header
 // (image type 2 for 24 and 32 bits, 3 otherwise, descriptor 0) and the pixel bytes, R and B
@@ -17,22 +18,15 @@ constexpr int kTgaWriteFailed = -5;  // the file cannot be created, or writing, 
 std::vector<uint8_t> encodeTga(int width, int height, int bitsPerPixel, const std::vector<uint8_t>& pixels);
 
 // Writes the encoded image to path, replacing any file there. Takes the pixel buffer over.
-// Returns kTgaWriteOk, or kTgaWriteFailed: arguments encodeTga refuses (no file is touched), the
-// file cannot be created, or a write, flush or close fails (a partial regular file is removed).
-int writeTga(const char* path, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels);
-
-// Number of the next screenshot file; counts every write attempt of the run.
-extern int screenshotCount;
+// Returns Ok, or Failed: arguments encodeTga refuses (no file is touched), the file cannot be
+// created, or a write or the close fails (a partial regular file is removed).
+TgaWriteStatus writeTga(const char* path, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels);
 
 // Writes "<prefix><n>.tga" with n = screenshotCount, creating the file exclusively: where that
 // name exists already, n moves on until a free name is found, so no earlier file is overwritten.
-// screenshotCount ends one past the number tried last, so a failed write still uses a number
-// (arguments encodeTga refuses use one too, and create nothing). Returns the writer's result;
-// kTgaWriteFailed also for a null prefix (no number used) or when the numbers run out.
-int writeNumberedTga(const char* prefix, int width, int height, int bitsPerPixel, std::vector<uint8_t> pixels);
-
-// Reads width x height RGBA pixels from the current GL read buffer at (x, y), the lower-left
-// corner in window pixels, and writes them with writeNumberedTga as a 32-bit TGA.
-// Needs a current GL context. Returns the writer's result (kTgaWriteFailed also for sizes that
-// do not fit the format or a buffer that cannot be allocated).
-int saveScreenshot(const char* prefix, int x, int y, int width, int height);
+// screenshotCount, the caller's count of the run's screenshots, ends one past the number tried
+// last, so a failed write still uses a number (arguments encodeTga refuses use one too, and
+// create nothing). Returns the writer's result; Failed also for a null prefix (no number used)
+// or when the numbers run out.
+TgaWriteStatus writeNumberedTga(const char* prefix, int& screenshotCount, int width, int height, int bitsPerPixel,
+                                std::vector<uint8_t> pixels);

@@ -12,7 +12,7 @@ struct Vec3 {
     float z = 0.0f;
 
     Vec3() = default;
-    Vec3(float x, float y, float z) : x(x), y(y), z(z) {}
+    constexpr Vec3(float x, float y, float z) : x(x), y(y), z(z) {}
 
     // Component-wise sum.
     Vec3 operator+(const Vec3& other) const { return Vec3(x + other.x, y + other.y, z + other.z); }

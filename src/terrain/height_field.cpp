@@ -12,14 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-HeightField heightField;
-
 namespace {
-
-struct TgaDeleter {
-    void operator()(TgaImage* image) const { freeTga(image); }
-};
-using TgaHandle = std::unique_ptr<TgaImage, TgaDeleter>;
 
 // Resizes an array of the field, reporting an allocation failure instead of throwing.
 template <typename T>
@@ -36,37 +29,40 @@ bool allocate(std::vector<T>& array, size_t count) {
 
 // loadHeightField, with the normals' computation left out when computeNormals is false (the
 // array is still allocated; a rescale fills it).
-int loadHeights(HeightField& field, const char* path, int withNormals, bool computeNormals) {
+HeightFieldStatus loadHeights(HeightField& field, const char* path, int withNormals, size_t maxSamples,
+                              bool computeNormals) {
     if (field.loaded()) freeHeightField(field);
 
     // The image record is released on every path, the failures included.
-    TgaHandle image(loadTga(path));
-    if (!image || image->status != kTgaOk || image->pixels == nullptr) return kHeightFieldUnreadable;
+    const std::unique_ptr<TgaImage> image = loadTga(path);
+    if (!image || image->status != TgaStatus::Ok || image->pixels.empty()) return HeightFieldStatus::Unreadable;
 
     int bytes = image->bitsPerPixel / 8;
     // Depths below 8 bits have no byte to take a height from.
-    if (bytes == 0) return kHeightFieldUnreadable;
+    if (bytes == 0) return HeightFieldStatus::Unreadable;
     if (bytes == 3) {
-        // The conversion leaves the image as it was when it cannot get its grey buffer; reading
-        // 3-byte pixels as 1-byte ones would then give garbage, so that is an allocation failure.
-        if (!convertTgaToGreyscale(image.get()) || image->bitsPerPixel != 8) return kHeightFieldOutOfMemory;
+        // The conversion leaves the image as it was when it cannot get its grey buffer (one byte
+        // per sample, so a map beyond the sample limit is refused here already); reading 3-byte
+        // pixels as 1-byte ones would then give garbage, so that is an allocation failure.
+        if (!convertTgaToGreyscale(*image, maxSamples) || image->bitsPerPixel != 8)
+            return HeightFieldStatus::OutOfMemory;
         bytes = 1;
     }
 
     field.width = image->width;
     field.depth = image->height;
     // A map with no samples cannot be drawn or scaled; it counts as unreadable.
-    if (field.width <= 0 || field.depth <= 0) return kHeightFieldUnreadable;
+    if (field.width <= 0 || field.depth <= 0) return HeightFieldStatus::Unreadable;
     const size_t count = size_t(field.width) * size_t(field.depth);
-    if (count > kMaxHeightFieldSamples) return kHeightFieldOutOfMemory;
+    if (count > maxSamples) return HeightFieldStatus::OutOfMemory;
 
-    if (!allocate(field.heights, count)) return kHeightFieldOutOfMemory;
-    if (withNormals != 0 && !allocate(field.normals, count)) return kHeightFieldOutOfMemory;
-    if (bytes == 4 && !allocate(field.colours, count * 3)) return kHeightFieldOutOfMemory;
+    if (!allocate(field.heights, count)) return HeightFieldStatus::OutOfMemory;
+    if (withNormals != 0 && !allocate(field.normals, count)) return HeightFieldStatus::OutOfMemory;
+    if (bytes == 4 && !allocate(field.colours, count * 3)) return HeightFieldStatus::OutOfMemory;
 
     // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
     // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
-    const uint8_t* pixels = image->pixels;
+    const uint8_t* pixels = image->pixels.data();
     const size_t stride = size_t(bytes);
     for (size_t i = 0; i < count; ++i) {
         field.heights[i] = static_cast<float>(pixels[stride * i + stride - 1] / 255.0);
@@ -76,25 +72,24 @@ int loadHeights(HeightField& field, const char* path, int withNormals, bool comp
     }
 
     if (withNormals != 0 && computeNormals) computeVertexNormals(field);
-    return kHeightFieldOk;
+    return HeightFieldStatus::Ok;
 }
 
 }  // namespace
 
-int loadHeightField(HeightField& field, const char* path, int withNormals) {
-    return loadHeights(field, path, withNormals, true);
+HeightFieldStatus loadHeightField(HeightField& field, const char* path, int withNormals, size_t maxSamples) {
+    return loadHeights(field, path, withNormals, maxSamples, true);
 }
 
-int loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum, float maximum) {
-    const int status = loadHeights(field, path, withNormals, false);
-    if (status != kHeightFieldOk) return status;
+HeightFieldStatus loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum,
+                                          float maximum, size_t maxSamples) {
+    const HeightFieldStatus status = loadHeights(field, path, withNormals, maxSamples, false);
+    if (status != HeightFieldStatus::Ok) return status;
     return scaleHeightField(field, minimum, maximum);
 }
 
-int loadHeightField(const char* path, int withNormals) { return loadHeightField(heightField, path, withNormals); }
-
-int scaleHeightField(HeightField& field, float minimum, float maximum) {
-    if (!field.loaded()) return kHeightFieldNoHeights;
+HeightFieldStatus scaleHeightField(HeightField& field, float minimum, float maximum) {
+    if (!field.loaded()) return HeightFieldStatus::NoHeights;
 
     if (minimum > maximum) std::swap(minimum, maximum);
     const float range = maximum - minimum;
@@ -125,10 +120,8 @@ int scaleHeightField(HeightField& field, float minimum, float maximum) {
     std::printf("terrainScale:: %f %f %f %f %f %f\n", minimum, maximum, lowest, highest, range, lastT);
 
     if (field.hasNormals()) computeVertexNormals(field);
-    return kHeightFieldOk;
+    return HeightFieldStatus::Ok;
 }
-
-int scaleHeightField(float minimum, float maximum) { return scaleHeightField(heightField, minimum, maximum); }
 
 void freeHeightField(HeightField& field) {
     // swap with empty vectors so the memory is really returned, not only the sizes cleared.
@@ -136,5 +129,3 @@ void freeHeightField(HeightField& field) {
     std::vector<float>().swap(field.colours);
     std::vector<Vec3>().swap(field.normals);
 }
-
-void freeHeightField() { freeHeightField(heightField); }

@@ -1,6 +1,5 @@
-// The terrain's height field: a grid of samples read from a TGA heightmap and rescaled.
-// Each operation comes in two forms: one over an explicit field (what tests call) and one over
-// the viewer's single instance, heightField.
+// The terrain's height field: a grid of samples read from a TGA heightmap and rescaled. The
+// operations work on a field the caller owns (the viewer keeps one).
 #pragma once
 
 #include "math/vec3.h"
@@ -25,39 +24,38 @@ struct HeightField {
     bool hasNormals() const { return !normals.empty(); }
 };
 
-// Status codes of loadHeightField and scaleHeightField.
-constexpr int kHeightFieldOk = 0;
-constexpr int kHeightFieldNoHeights = -1;     // scaleHeightField: no field loaded
-constexpr int kHeightFieldOutOfMemory = -3;   // an array or the greyscale buffer cannot be allocated, or
-                                              // the map has more than kMaxHeightFieldSamples samples
-constexpr int kHeightFieldUnreadable = -4;    // the image cannot be read, has no samples or < 8 bits per pixel
+// Results of loadHeightField and scaleHeightField, with the spec's codes.
+enum class HeightFieldStatus : int32_t {
+    Ok = 0,
+    NoHeights = -1,     // scaleHeightField: no field loaded
+    OutOfMemory = -3,   // an array or the greyscale buffer cannot be allocated, or the map has more
+                        // samples than the limit
+    Unreadable = -4,    // the image cannot be read, has no samples or < 8 bits per pixel
+};
 
-// Largest field loadHeightField accepts (8192 x 8192 samples): with normals and colours that is
-// already 1.75 GiB of arrays; larger maps are refused with kHeightFieldOutOfMemory.
+// Largest field loadHeightField accepts by default (8192 x 8192 samples): with normals and
+// colours that is already 1.75 GiB of arrays; larger maps are refused with OutOfMemory.
 constexpr size_t kMaxHeightFieldSamples = size_t(1) << 26;
-
-// The viewer's height field, empty at start.
-extern HeightField heightField;
 
 // Fills the field from the TGA file at path: the last byte of each pixel / 255 as the height
 // (24-bit maps converted to grey first), R, G, B / 255 as colours for 32-bit maps, and the vertex
-// normals when withNormals is non-zero. Releases an earlier field first.
-int loadHeightField(HeightField& field, const char* path, int withNormals);
-int loadHeightField(const char* path, int withNormals);
+// normals when withNormals is non-zero. Releases an earlier field first. A map of more than
+// maxSamples samples is refused with OutOfMemory, a 24-bit one before its grey buffer is made.
+HeightFieldStatus loadHeightField(HeightField& field, const char* path, int withNormals,
+                                  size_t maxSamples = kMaxHeightFieldSamples);
 
-// loadHeightField(field, path, withNormals) followed, when it succeeds, by
+// loadHeightField(field, path, withNormals, maxSamples) followed, when it succeeds, by
 // scaleHeightField(field, minimum, maximum), with the same field, result and printed line as the
 // two calls, but with the normals computed once, from the rescaled heights (the load's own pass
 // would be thrown away by the rescale's). Returns the load's status when it fails, else the
 // rescale's.
-int loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum, float maximum);
+HeightFieldStatus loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum,
+                                          float maximum, size_t maxSamples = kMaxHeightFieldSamples);
 
 // Rescales the heights linearly so the lowest becomes minimum and the highest maximum (the
 // two in either order), prints "terrainScale:: %f %f %f %f %f %f\n" to standard output and
 // recomputes the normals if present. A field whose samples are all equal gets minimum everywhere.
-int scaleHeightField(HeightField& field, float minimum, float maximum);
-int scaleHeightField(float minimum, float maximum);
+HeightFieldStatus scaleHeightField(HeightField& field, float minimum, float maximum);
 
 // Releases the arrays; width and depth keep their values.
 void freeHeightField(HeightField& field);
-void freeHeightField();

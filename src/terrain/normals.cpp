@@ -6,8 +6,14 @@
 // the same order, so every normal has the same bits whichever path computed it.
 #include "terrain/normals.h"
 
+#include "parallel/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -242,6 +248,27 @@ void computeVertexNormalRows(HeightField& field, int firstRow, int endRow) {
     }
 }
 
-void computeVertexNormals(HeightField& field) { computeVertexNormalRows(field, 0, field.depth); }
-
-void computeVertexNormals() { computeVertexNormals(heightField); }
+void computeVertexNormals(HeightField& field, unsigned threadCount) {
+    if (!vertexNormalsComputable(field)) return;
+    // Below a few thousand samples waking the pool costs more than it saves.
+    constexpr size_t kSamplesPerThread = 8192;
+    constexpr int kRowsPerClaim = 4;
+    const size_t samples = size_t(field.width) * size_t(field.depth);
+    unsigned workers = threadCount != 0 ? threadCount : std::thread::hardware_concurrency();
+    workers = unsigned(std::min<size_t>(std::max(workers, 1u), std::max<size_t>(samples / kSamplesPerThread, 1)));
+    if (workers <= 1) {
+        computeVertexNormalRows(field, 0, field.depth);
+        return;
+    }
+    // Rows are claimed a few at a time by whichever call is free, so however many calls the pool
+    // makes, every row is filled once; a row's normals depend only on the heights.
+    std::atomic<int> nextRow{0};
+    const std::function<void(unsigned)> work = [&](unsigned) {
+        for (;;) {
+            const int first = nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
+            if (first >= field.depth) return;
+            computeVertexNormalRows(field, first, std::min(first + kRowsPerClaim, field.depth));
+        }
+    };
+    WorkerPool::shared().run(workers, work);
+}

@@ -20,5 +20,6 @@ bool vertexNormalsComputable(const HeightField& field);
 void computeVertexNormalRows(HeightField& field, int firstRow, int endRow);
 
 // Fills field.normals from the current heights; does nothing when the field has no normals.
-void computeVertexNormals(HeightField& field);
-void computeVertexNormals();
+// Large fields are shared out over threadCount threads of the worker pool (0: all hardware
+// threads); the normals do not depend on the count.
+void computeVertexNormals(HeightField& field, unsigned threadCount = 0);

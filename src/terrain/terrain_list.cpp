@@ -1,14 +1,13 @@
 // Compiles the terrain mesh into an OpenGL display list: a thin replay of buildTerrainMesh.
-// Kept apart from the mesh so that code using only the pure functions needs no texture module.
-#include "terrain/terrain_mesh.h"
+#include "terrain/terrain_list.h"
 
-#include "texgen/texture_generation.h"
+#include "terrain/terrain_mesh.h"
 
 #include <cstddef>
 #include <cstdio>
 
-GLuint buildTerrainList(float x, float y, float z) {
-    const TerrainMesh mesh = buildTerrainMesh(heightField, x, y, z);
+GLuint buildTerrainList(const HeightField& field, GLuint texture, float x, float y, float z) {
+    const TerrainMesh mesh = buildTerrainMesh(field, x, y, z);
 
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -18,7 +17,7 @@ GLuint buildTerrainList(float x, float y, float z) {
         glColorMaterial(GL_FRONT, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
     }
-    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glBindTexture(GL_TEXTURE_2D, texture);
 
     const size_t perStrip = size_t(mesh.verticesPerStrip);
     for (int strip = 0; strip < mesh.stripCount; ++strip) {

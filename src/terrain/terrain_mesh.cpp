@@ -1,5 +1,5 @@
 // The terrain's strip vertex sequence and the ground-height query, both pure functions of the
-// height field (no GL here; terrain_list.cpp replays the mesh into a display list).
+// height field.
 #include "terrain/terrain_mesh.h"
 
 #include <cstddef>
@@ -100,5 +100,3 @@ float terrainHeightAt(const HeightField& field, int x, int z) {
     return (1.0f - fz - fx + m) * sample(ix, iz) + (fx - m) * sample(ix + 1, iz) + m * sample(ix + 1, iz + 1) +
            (fz - m) * sample(ix, iz + 1);
 }
-
-float terrainHeightAt(int x, int z) { return terrainHeightAt(heightField, x, z); }

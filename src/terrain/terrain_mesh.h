@@ -1,11 +1,9 @@
-// The terrain mesh: one triangle strip per pair of neighbouring rows, compiled into a display
-// list, and the ground-height query. The vertex sequence is a pure function (buildTerrainMesh);
-// buildTerrainList only replays it into GL.
+// The terrain mesh: one triangle strip per pair of neighbouring rows, and the ground-height
+// query. Both are pure functions of the field; buildTerrainList (terrain_list.h) replays the
+// mesh into a display list.
 #pragma once
 
 #include "terrain/height_field.h"
-
-#include <GL/gl.h>
 
 #include <vector>
 
@@ -31,10 +29,5 @@ struct TerrainMesh {
 // counter 0.
 TerrainMesh buildTerrainMesh(const HeightField& field, float x, float y, float z);
 
-// Compiles the viewer's height field into a new display list that binds terrainTexture, prints
-// "%d triangles created\n" and returns the list name. Needs a current GL context.
-GLuint buildTerrainList(float x, float y, float z);
-
 // Ground height at integer world coordinates, 0.0 outside the field or with no field loaded.
 float terrainHeightAt(const HeightField& field, int x, int z);
-float terrainHeightAt(int x, int z);

@@ -3,7 +3,7 @@
 
 #include "texgen/row_claims.h"
 #include "texgen/row_worker.h"
-#include "texgen/worker_pool.h"
+#include "parallel/worker_pool.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,38 +18,35 @@ TextureSampling fittedTextureSampling(int width, int depth) {
 }
 
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      float originX, float originY, unsigned threadCount) {
-    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, originX, originY, threadCount);
+                                      const Vec3& light, float originX, float originY, unsigned threadCount) {
+    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, originX, originY, threadCount);
 }
 
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      const TextureSampling& sampling, unsigned threadCount) {
-    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, sampling, threadCount);
+                                      const Vec3& light, const TextureSampling& sampling, unsigned threadCount) {
+    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, sampling, threadCount);
 }
 
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, float originX, float originY,
-                                          unsigned threadCount) {
+                                          const HeightField& field, const Vec3& light, float originX,
+                                          float originY, unsigned threadCount) {
     TextureSampling sampling;
     sampling.originX = originX;
     sampling.originY = originY;
-    return synthesizeTerrainTextureWith(kernel, generator, field, sampling, threadCount);
+    return synthesizeTerrainTextureWith(kernel, generator, field, light, sampling, threadCount);
 }
 
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, const TextureSampling& sampling,
-                                          unsigned threadCount) {
+                                          const HeightField& field, const Vec3& light,
+                                          const TextureSampling& sampling, unsigned threadCount) {
     TextureBytes image;
-    synthesizeTerrainTextureInto(image, kernel, generator, field, sampling, threadCount);
+    synthesizeTerrainTextureInto(image, kernel, generator, field, light, sampling, threadCount);
     return image;
 }
 
 void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
-                                  const HeightField& field, const TextureSampling& sampling,
+                                  const HeightField& field, const Vec3& light, const TextureSampling& sampling,
                                   unsigned threadCount) {
-    textureLightDirection.normalizeByReciprocal();
-    const Vec3 light = textureLightDirection;
-
     const GenerationPlan plan = makePlan(generator, field, sampling);
     kernel = resolveRowKernel(kernel);
     // Every byte is written below, each row by the worker that shades it (which also spreads the

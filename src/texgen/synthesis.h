@@ -73,27 +73,27 @@ bool rowKernelAvailable(RowKernel kernel);
 RowKernel resolveRowKernel(RowKernel kernel);
 
 // The texture bytes (kTerrainTextureBytes, row 0 first, R, G, B per texel) for the field and the
-// generator's layers, texel (i, j) at sample position (originX + j / 4, originY + i / 4),
-// computed on threadCount threads (0: all hardware threads; the calling thread is one of them).
-// The bytes do not depend on threadCount. Normalises textureLightDirection first.
-// Throws std::bad_alloc when its memory cannot be had.
+// generator's layers, lit along the unit direction light (the viewer's is kTextureLightDirection),
+// texel (i, j) at sample position (originX + j / 4, originY + i / 4), computed on threadCount
+// threads (0: all hardware threads; the calling thread is one of them). The bytes do not depend
+// on threadCount. Throws std::bad_alloc when its memory cannot be had.
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      float originX, float originY, unsigned threadCount = 0);
+                                      const Vec3& light, float originX, float originY, unsigned threadCount = 0);
 // The same with the given sampling (fitted steps).
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      const TextureSampling& sampling, unsigned threadCount = 0);
+                                      const Vec3& light, const TextureSampling& sampling, unsigned threadCount = 0);
 
 // synthesizeTerrainTexture with the given kernel (tests and the benchmark compare them).
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, float originX, float originY,
-                                          unsigned threadCount = 0);
+                                          const HeightField& field, const Vec3& light, float originX,
+                                          float originY, unsigned threadCount = 0);
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, const TextureSampling& sampling,
-                                          unsigned threadCount = 0);
+                                          const HeightField& field, const Vec3& light,
+                                          const TextureSampling& sampling, unsigned threadCount = 0);
 
 // The same bytes written into image, which is resized to kTerrainTextureBytes only when it has
 // another size: a caller that keeps its buffer from one generation to the next pays for its
 // pages once. On std::bad_alloc the image's content is undefined.
 void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
-                                  const HeightField& field, const TextureSampling& sampling,
+                                  const HeightField& field, const Vec3& light, const TextureSampling& sampling,
                                   unsigned threadCount = 0);

@@ -3,39 +3,39 @@
 #include "texgen/texture_generation.h"
 
 #include "image/raw_texture.h"
+#include "image/texture_upload.h"
+#include "texgen/synthesis.h"
 
 #include <cstdio>
 #include <new>
 #include <string>
 
-GLuint terrainTexture = 0;
-
-void TerrainTextureGenerator::generate(GLuint textureName, const HeightField& field, float originX, float originY) {
+void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
+              float originX, float originY) {
     glBindTexture(GL_TEXTURE_2D, textureName);
     std::printf("Creating/Generating texture ... \n");
     std::fflush(stdout);
 
     TextureBytes image;
     try {
-        image = synthesizeTerrainTexture(*this, field, originX, originY, 0);
+        image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, originX, originY, 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
         return;
     }
 
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, kTerrainTextureSize, kTerrainTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 image.data());
+    uploadRgbTexture(textureName, kTerrainTextureSize, kTerrainTextureSize, image.data());
 
-    const std::string error = writeRawTexture("img.raw", image.data(), image.size());
-    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    const FileWriteResult written = writeRawTexture("img.raw", image.data(), image.size());
+    if (!written.ok()) std::fprintf(stderr, "%s\n", cannotWriteMessage("img.raw", written).c_str());
 }
 
-void generateTerrainTexture() {
+GLuint generateTerrainTexture(const HeightField& field) {
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
-    glGenTextures(1, &terrainTexture);
-    glBindTexture(GL_TEXTURE_2D, terrainTexture);
-    generator.generate(terrainTexture, heightField, 0.0f, 0.0f);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // The name held before is not deleted: the display list of the earlier set-up binds it.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    generate(generator, texture, field, 0.0f, 0.0f);
+    return texture;
 }

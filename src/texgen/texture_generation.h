@@ -3,14 +3,18 @@
 #pragma once
 
 #include "terrain/height_field.h"
-#include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
 #include <GL/gl.h>
 
-// The OpenGL name of the synthesised terrain texture; 0 until the first generation.
-extern GLuint terrainTexture;
+// Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
+// texture from the generator's layers and field over origin (originX, originY) on all hardware
+// threads, uploads it with linear filtering and writes "img.raw". GL is only called on the calling
+// thread. A file that cannot be written is reported in one line on standard error; the upload does
+// not depend on it. Needs a current GL context.
+void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
+              float originX, float originY);
 
-// Builds the six-layer generator, generates a new terrainTexture from the viewer's height
-// field, sets linear filtering and writes "img.raw". Needs a current GL context.
-void generateTerrainTexture();
+// Builds the six-layer generator (tiles from "textures/"), generates a new texture name, fills it
+// from field as generate does and returns the name, which stays bound. Needs a current GL context.
+GLuint generateTerrainTexture(const HeightField& field);

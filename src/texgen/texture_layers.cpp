@@ -1,4 +1,4 @@
-// The layer rules: adding them with their tiles, the viewer's table, tile reads and texel shading.
+// The layer rules: adding them with their tiles, the viewer's layers, tile reads and texel shading.
 #include "texgen/texture_layers.h"
 
 #include "texgen/height_sampling.h"
@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <utility>
-
-Vec3 textureLightDirection(-1.0f, -1.0f, -1.0f);
 
 namespace {
 
@@ -23,7 +21,7 @@ bool hasPixels(const RgbImage& image) {
 
 }  // namespace
 
-const float kByteToUnit[256] = {
+constexpr float kByteToUnit[256] = {
 #define TEXGEN_UNIT(n) float(n) / 255.0f
 #define TEXGEN_UNIT4(n) TEXGEN_UNIT(n), TEXGEN_UNIT(n + 1), TEXGEN_UNIT(n + 2), TEXGEN_UNIT(n + 3)
 #define TEXGEN_UNIT16(n) TEXGEN_UNIT4(n), TEXGEN_UNIT4(n + 4), TEXGEN_UNIT4(n + 8), TEXGEN_UNIT4(n + 12)
@@ -46,42 +44,37 @@ TerrainTextureGenerator::~TerrainTextureGenerator() {
 void TerrainTextureGenerator::addLayer(const char* tilePath, float red, float green, float blue, float heightLow,
                                        float heightHigh, float heightFade, float slopeLow, float slopeHigh,
                                        float slopeFade, float orientationStrength, float orientation) {
-    addLayer(tilePath != nullptr ? loadBmpImage(tilePath) : nullptr, red, green, blue, heightLow, heightHigh,
-             heightFade, slopeLow, slopeHigh, slopeFade, orientationStrength, orientation);
+    addLayer(LayerRule{tilePath, red, green, blue, heightLow, heightHigh, heightFade, slopeLow, slopeHigh, slopeFade,
+                       orientationStrength, orientation});
 }
 
-void TerrainTextureGenerator::addLayer(std::unique_ptr<RgbImage> tile, float red, float green, float blue,
-                                       float heightLow, float heightHigh, float heightFade, float slopeLow,
-                                       float slopeHigh, float slopeFade, float orientationStrength,
-                                       float orientation) {
+void TerrainTextureGenerator::addLayer(const LayerRule& rule) {
+    addLayer(rule, rule.tilePath != nullptr ? loadBmpImage(rule.tilePath) : nullptr);
+}
+
+void TerrainTextureGenerator::addLayer(const LayerRule& rule, std::unique_ptr<RgbImage> tile) {
     TextureLayer layer;
     if (tile != nullptr && hasPixels(*tile)) {
         layer.tile = tile.get();
         tiles.push_back(std::move(tile));
     }
-    layer.red = red / kColourDivisor;
-    layer.green = green / kColourDivisor;
-    layer.blue = blue / kColourDivisor;
-    layer.heightLow = heightLow;
-    layer.heightHigh = heightHigh;
-    layer.slopeLow = slopeLow;
-    layer.slopeHigh = slopeHigh;
-    layer.heightFade = heightFade;
-    layer.slopeFade = slopeFade;
-    layer.orientationStrength = orientationStrength;
-    layer.orientation = orientation;
+    layer.red = rule.red / kColourDivisor;
+    layer.green = rule.green / kColourDivisor;
+    layer.blue = rule.blue / kColourDivisor;
+    layer.heightLow = rule.heightLow;
+    layer.heightHigh = rule.heightHigh;
+    layer.slopeLow = rule.slopeLow;
+    layer.slopeHigh = rule.slopeHigh;
+    layer.heightFade = rule.heightFade;
+    layer.slopeFade = rule.slopeFade;
+    layer.orientationStrength = rule.orientationStrength;
+    layer.orientation = rule.orientation;
     layerList.push_back(layer);
 }
 
 void addViewerLayers(TerrainTextureGenerator& generator) {
-    // tile, colour 0..255, height band and fade, slope band (degrees) and fade, orientation shift.
-    generator.addLayer(nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90);
-    generator.addLayer("textures/steep.bmp", 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90);
-    generator.addLayer("textures/rock.bmp", 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90);
-    generator.addLayer("textures/grass.bmp", 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90);
-    generator.addLayer(nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90);
-    // The same file as layer 4, loaded again into an image of its own.
-    generator.addLayer("textures/grass.bmp", 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90);
+    // Each rule loads its own image: layers 4 and 6 hold two images of the same file.
+    for (const LayerRule& rule : kViewerLayerRules) generator.addLayer(rule);
 }
 
 void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue) {
@@ -129,13 +122,14 @@ std::vector<PreparedLayer> prepareLayers(const std::vector<TextureLayer>& layers
     return prepared;
 }
 
-uint32_t TerrainTextureGenerator::shadeTexel(float height, const Vec3& normal, float x, float y) const {
+uint32_t TerrainTextureGenerator::shadeTexel(float height, const Vec3& normal, float x, float y,
+                                             const Vec3& light) const {
     const std::vector<PreparedLayer> prepared = prepareLayers(layerList);
     std::vector<LayerSample> samples(prepared.size());
     const int X = truncateCoordinate(x);
     const int Y = truncateCoordinate(y);
-    return shadePreparedTexel(prepared.data(), prepared.size(), samples.data(), height, normal,
-                              textureLightDirection, [&](size_t index, float& red, float& green, float& blue) {
+    return shadePreparedTexel(prepared.data(), prepared.size(), samples.data(), height, normal, light,
+                              [&](size_t index, float& red, float& green, float& blue) {
                                   sampleTile(prepared[index].tile, X, Y, red, green, blue);
                               });
 }

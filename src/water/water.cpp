@@ -1,30 +1,16 @@
-// The water sheet: ring-wave animation over the 64 x 64 grid (pure) and its immediate-mode drawing.
+// The water sheet: the ring-wave animation over the 64 x 64 grid and the vertices of its cells.
 #include "water/water.h"
-
-#include "image/bmp.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr const char* kWaterTexturePath = "textures/liquid_water.bmp";
 constexpr float kWaterTextureStep = 1.0f / 64.0f;   // texture extent of one cell side
-
-// Water frame origin in world units: the sheet's first corner and its level.
-constexpr float kWaterOriginX = -68.0f;
-constexpr float kWaterLevel = 10.0f;
-constexpr float kWaterOriginZ = -68.0f;
 
 // Grid coordinate k in the water's frame: 2.4 x k formed in double, passed on as a float.
 float gridCoordinate(int k) { return float(2.4 * k); }
 
 }  // namespace
-
-void initWater(WaterSurface& water) {
-    // A failed load keeps the earlier name (0 at the first set-up): the grid is then drawn untextured.
-    loadBmpTexture(kWaterTexturePath, water.texture);
-    resetWater(water);
-}
 
 void resetWater(WaterSurface& water) {
     water.amplitude = 2.0f;
@@ -78,27 +64,4 @@ void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[
     out[3] = {s0, t1, x0, h[i][j + 1], z1};
     out[4] = {s0, t0, x0, h[i][j], z0};
     out[5] = {s1, t1, x1, h[i + 1][j + 1], z1};
-}
-
-void drawWater(const WaterSurface& water) {
-    glBindTexture(GL_TEXTURE_2D, water.texture);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    // Left on the model-view matrix: the frame loads a fresh matrix before drawing anything else.
-    glTranslatef(kWaterOriginX, kWaterLevel, kWaterOriginZ);
-    glBegin(GL_TRIANGLES);
-    WaterVertex cell[6];
-    for (int i = 0; i < kWaterGridSize - 1; ++i) {
-        for (int j = 0; j < kWaterGridSize - 1; ++j) {
-            waterCellVertices(water, i, j, cell);
-            for (const WaterVertex& vertex : cell) {
-                glTexCoord2f(vertex.s, vertex.t);
-                glVertex3f(vertex.x, vertex.y, vertex.z);
-            }
-        }
-    }
-    glEnd();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
 }

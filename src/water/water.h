@@ -1,7 +1,8 @@
-// The animated water sheet: a 64 x 64 grid of heights, rings running out from its centre.
+// The animated water sheet: a 64 x 64 grid of heights, rings running out from its centre. The
+// animation and the vertices drawn are pure; water_gl.h loads the texture and draws.
 #pragma once
 
-#include <GL/gl.h>
+#include <cstdint>
 
 constexpr int kWaterGridSize = 64;
 constexpr int kWaterCentre = 32;          // grid point the rings run out from
@@ -17,7 +18,7 @@ constexpr float kWaterPhasePeriod = float(6.283185307179586 / kWaterWaveNumber);
 
 class WaterSurface {
 public:
-    GLuint texture = 0;                                 // GL name of the water image; 0 until one is made
+    uint32_t texture = 0;                               // GL name of the water image; 0 until one is made
     float heights[kWaterGridSize][kWaterGridSize] = {};  // world units above the water level, [row i][column j]
     float phases[kWaterGridSize][kWaterGridSize] = {};   // ripple phase per point
     float amplitude = 0.0f;                              // ripple height, world units
@@ -28,9 +29,6 @@ struct WaterVertex {
     float s, t;
     float x, y, z;
 };
-
-// Loads "textures/liquid_water.bmp" into water.texture (kept when the load fails), then resetWater.
-void initWater(WaterSurface& water);
 
 // amplitude 2, every phase 0.
 void resetWater(WaterSurface& water);
@@ -54,7 +52,3 @@ void animateWater(WaterSurface& water);
 // The six vertices of the cell between grid points (i, j) and (i + 1, j + 1), in drawing order.
 void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[6]);
 
-// Draws the sheet: binds the texture, culling and lighting off, translates the model-view
-// matrix by (-68, 10, -68) and leaves it so, 3,969 cells of two triangles, then lighting on,
-// blending off, culling on. Needs a current GL context.
-void drawWater(const WaterSurface& water);

@@ -3,7 +3,7 @@
 // corner and leaves both matrices and the matrix mode as it found them.
 #include "app/frame.h"
 
-#include "../water/offscreen_gl.h"
+#include "support/offscreen_gl.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -39,9 +39,9 @@ std::array<double, 2> toWindow(double x, double y) {
 class FrameGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gl_.ready()) GTEST_SKIP() << "no offscreen GL: " << gl_.why();
+        REQUIRE_OFFSCREEN_GL(gl_);
     }
-    OffscreenGl gl_;
+    test_support::OffscreenGl gl_;
 };
 
 TEST_F(FrameGl, ReshapeSetsViewportAndPerspective) {

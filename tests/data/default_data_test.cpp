@@ -93,13 +93,12 @@ TEST_F(DefaultData, HeightmapIsAn8BitGreyTgaWithBottomLeftOrigin) {
     EXPECT_EQ(file[17], 0);  // bottom-left origin, no attribute bits
 
     // The viewer's own reader accepts it.
-    TgaImage* image = decodeTga(file.data(), file.size());
+    const std::unique_ptr<TgaImage> image = decodeTga(file.data(), file.size());
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->status, kTgaOk);
+    EXPECT_EQ(image->status, TgaStatus::Ok);
     EXPECT_EQ(image->width, 256);
     EXPECT_EQ(image->height, 256);
     EXPECT_EQ(image->bitsPerPixel, 8);
-    freeTga(image);
 }
 
 TEST_F(DefaultData, HeightmapBytesSpanExactly0To255) {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "bmp_writer.h"
+#include "support/bmp_builder.h"
 
-using bmp_test::BmpFixture;
-using bmp_test::Colour;
-using bmp_test::paddedRows;
+using test_support::BmpFixture;
+using test_support::Colour;
+using test_support::paddedRows;
 
 namespace {
 

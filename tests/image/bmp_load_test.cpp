@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "bmp_writer.h"
+#include "support/bmp_builder.h"
 
-using bmp_test::BmpFixture;
+using test_support::BmpFixture;
 
 namespace {
 
@@ -35,7 +35,7 @@ BmpFixture rgb24By3x2() {
     BmpFixture f;
     f.width = 3;
     f.height = 2;
-    f.pixels = bmp_test::paddedRows({{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 128, 128, 128}});
+    f.pixels = test_support::paddedRows({{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 128, 128, 128}});
     return f;
 }
 

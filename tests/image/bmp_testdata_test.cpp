@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "md5.h"
+#include "support/md5.h"
 
 namespace {
+
+using test_support::md5Hex;
 
 struct ExpectedRow {
     std::string file;      // relative to the test data folder

@@ -16,10 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TgaDeleter {
-    void operator()(TgaImage* image) const { freeTga(image); }
-};
-using TgaPtr = std::unique_ptr<TgaImage, TgaDeleter>;
+using TgaPtr = std::unique_ptr<TgaImage>;
 
 TEST(TgaFuzzCorpus, EveryInputDecodesWithoutFault) {
     const std::string directory = std::string(TERRAIN_SOURCE_DIR) + "/fuzz/corpus/tga";
@@ -32,13 +29,13 @@ TEST(TgaFuzzCorpus, EveryInputDecodesWithoutFault) {
         SCOPED_TRACE(name);
         std::ifstream in(directory + "/" + name, std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        TgaPtr image(decodeTga(bytes.data(), bytes.size()));
+        TgaPtr image = decodeTga(bytes.data(), bytes.size());
         ASSERT_NE(image, nullptr);
-        EXPECT_LE(image->status, kTgaOk);
-        EXPECT_GE(image->status, kTgaReadError);
-        if (image->status == kTgaOk) {
-            EXPECT_NE(image->pixels, nullptr);
-            convertTgaToGreyscale(image.get());
+        EXPECT_LE(int(image->status), int(TgaStatus::Ok));
+        EXPECT_GE(int(image->status), int(TgaStatus::ReadError));
+        if (image->status == TgaStatus::Ok) {
+            EXPECT_FALSE(image->pixels.empty());
+            convertTgaToGreyscale(*image);
         }
         ++replayed;
     }

@@ -58,7 +58,7 @@ TEST(TgaImageMagick, ReadsOurScreenshotFormat) {
     // 3 x 2, R, G, B, A, bottom row first, as glReadPixels returns a window.
     const std::vector<uint8_t> pixels = {10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 0,
                                          1,  2,  3,  4,   5,  6,  7,  8,   9,  10, 11, 12};
-    ASSERT_EQ(writeTga(file.c_str(), 3, 2, 32, pixels), kTgaWriteOk);
+    ASSERT_EQ(writeTga(file.c_str(), 3, 2, 32, pixels), TgaWriteStatus::Ok);
 
     int status = 0;
     const std::string facts = run("'" + identify + "' -format '%w %h %z %[orientation]' '" + file + "'", &status);

@@ -15,84 +15,28 @@
 #include <vector>
 
 #include "image/tga.h"
+#include "support/tga_builder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Header fields of a fixture, set by name: Tga().width(3).depth(16).file(body).
-class Tga {
-public:
-    Tga& idLength(uint8_t v) { return put8(0, v); }
-    Tga& colourMapType(uint8_t v) { return put8(1, v); }
-    Tga& imageType(uint8_t v) { return put8(2, v); }
-    Tga& firstEntry(uint16_t v) { return put16(3, v); }
-    Tga& mapLength(uint16_t v) { return put16(5, v); }
-    Tga& entrySize(uint8_t v) { return put8(7, v); }
-    Tga& width(uint16_t v) { return put16(12, v); }
-    Tga& height(uint16_t v) { return put16(14, v); }
-    Tga& depth(uint8_t v) { return put8(16, v); }
-    Tga& descriptor(uint8_t v) { return put8(17, v); }
-    // The 18 header bytes followed by body (ID, colour map and pixels as stored).
-    Bytes file(const Bytes& body = {}) const {
-        Bytes all = bytes_;
-        all.insert(all.end(), body.begin(), body.end());
-        return all;
-    }
-
-private:
-    Tga& put8(size_t offset, uint8_t v) {
-        bytes_[offset] = v;
-        return *this;
-    }
-    Tga& put16(size_t offset, uint16_t v) {
-        bytes_[offset] = static_cast<uint8_t>(v & 0xFF);  // little-endian
-        bytes_[offset + 1] = static_cast<uint8_t>(v >> 8);
-        return *this;
-    }
-    // Defaults: type 2, 1 x 1, 24 bits, descriptor 0.
-    Bytes bytes_ = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0};
-};
+using test_support::Tga;
 
 Bytes firstBytes(const Bytes& bytes, size_t count) { return Bytes(bytes.begin(), bytes.begin() + count); }
 
-struct TgaDeleter {
-    void operator()(TgaImage* image) const { freeTga(image); }
-};
-using TgaPtr = std::unique_ptr<TgaImage, TgaDeleter>;
+using TgaPtr = std::unique_ptr<TgaImage>;
 
-TgaPtr decode(const Bytes& file) { return TgaPtr(decodeTga(file.data(), file.size())); }
-
-Bytes pixelsOf(const TgaImage& image) {
-    const size_t size = static_cast<size_t>(image.width) * image.height * (image.bitsPerPixel / 8);
-    return image.pixels == nullptr ? Bytes{} : Bytes(image.pixels, image.pixels + size);
+TgaPtr decode(const Bytes& file, uint64_t maxBufferBytes = kTgaNoBufferLimit) {
+    return decodeTga(file.data(), file.size(), maxBufferBytes);
 }
+
+Bytes pixelsOf(const TgaImage& image) { return image.pixels; }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
-
-// Replaces the reader's allocator for one scope; counts calls, and fails them when asked.
-class AllocatorOverride {
-public:
-    explicit AllocatorOverride(bool fail) {
-        calls = 0;
-        failing = fail;
-        saved_ = tgaAllocateBytes;
-        tgaAllocateBytes = [](size_t count) -> uint8_t* {
-            ++calls;
-            return failing ? nullptr : new (std::nothrow) uint8_t[count];
-        };
-    }
-    ~AllocatorOverride() { tgaAllocateBytes = saved_; }
-    static inline int calls = 0;
-    static inline bool failing = false;
-
-private:
-    uint8_t* (*saved_)(size_t);
-};
 
 // A source that cannot tell its length, as a pipe.
 class UnsizedSource : public TgaByteSource {
@@ -126,7 +70,7 @@ TEST(TgaReader, StoresPixelsInRgbOrderAndKeepsSmallPixels) {
         SCOPED_TRACE(c.name);
         TgaPtr image = decode(c.file);
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->status, kTgaOk);
+        EXPECT_EQ(image->status, TgaStatus::Ok);
         EXPECT_EQ(image->imageType, c.imageType);
         EXPECT_EQ(image->bitsPerPixel, c.bitsPerPixel);
         EXPECT_EQ(pixelsOf(*image), c.pixels);
@@ -138,40 +82,40 @@ TEST(TgaReader, RefusesInTheOrderHeaderTypeSizeData) {
     struct StatusCase {
         const char* name;
         Bytes file;
-        int status;
+        TgaStatus status;
     };
     const StatusCase cases[] = {
-        {"empty file", {}, kTgaReadError},
-        {"one byte", {0}, kTgaReadError},
-        {"17 header bytes", firstBytes(whole, 17), kTgaReadError},
-        {"cut header of type 1", firstBytes(Tga().imageType(1).file(), 12), kTgaReadError},
-        {"type 1 colour-mapped", Tga().imageType(1).depth(8).file({0}), kTgaColourMapped},
-        {"type 1 with zero width", Tga().imageType(1).width(0).file(), kTgaColourMapped},
-        {"type 0", Tga().imageType(0).file({1, 2, 3}), kTgaUnsupported},
-        {"type 9", Tga().imageType(9).file({1, 2, 3}), kTgaUnsupported},
-        {"type 10", Tga().imageType(10).file({1, 2, 3}), kTgaUnsupported},
-        {"type 11", Tga().imageType(11).file({1, 2, 3}), kTgaUnsupported},
-        {"type 255", Tga().imageType(255).file({1, 2, 3}), kTgaUnsupported},
-        {"RLE type with no data refused before the data", Tga().imageType(10).file(), kTgaUnsupported},
-        {"zero width", Tga().width(0).file({1, 2, 3}), kTgaUnsupported},
-        {"zero height", Tga().height(0).file({1, 2, 3}), kTgaUnsupported},
-        {"7 bits per pixel", Tga().imageType(3).depth(7).file({1}), kTgaUnsupported},
-        {"0 bits per pixel", Tga().imageType(3).depth(0).file(), kTgaUnsupported},
-        {"zero width and no data: size before data", Tga().width(0).file(), kTgaUnsupported},
-        {"no pixel data", Tga().width(2).file(), kTgaReadError},
-        {"last pixel byte missing", firstBytes(whole, whole.size() - 1), kTgaReadError},
-        {"ends inside the ID", concat({Tga().idLength(5).file(), {1, 2}}), kTgaReadError},
+        {"empty file", {}, TgaStatus::ReadError},
+        {"one byte", {0}, TgaStatus::ReadError},
+        {"17 header bytes", firstBytes(whole, 17), TgaStatus::ReadError},
+        {"cut header of type 1", firstBytes(Tga().imageType(1).file(), 12), TgaStatus::ReadError},
+        {"type 1 colour-mapped", Tga().imageType(1).depth(8).file({0}), TgaStatus::ColourMapped},
+        {"type 1 with zero width", Tga().imageType(1).width(0).file(), TgaStatus::ColourMapped},
+        {"type 0", Tga().imageType(0).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"type 9", Tga().imageType(9).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"type 10", Tga().imageType(10).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"type 11", Tga().imageType(11).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"type 255", Tga().imageType(255).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"RLE type with no data refused before the data", Tga().imageType(10).file(), TgaStatus::Unsupported},
+        {"zero width", Tga().width(0).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"zero height", Tga().height(0).file({1, 2, 3}), TgaStatus::Unsupported},
+        {"7 bits per pixel", Tga().imageType(3).depth(7).file({1}), TgaStatus::Unsupported},
+        {"0 bits per pixel", Tga().imageType(3).depth(0).file(), TgaStatus::Unsupported},
+        {"zero width and no data: size before data", Tga().width(0).file(), TgaStatus::Unsupported},
+        {"no pixel data", Tga().width(2).file(), TgaStatus::ReadError},
+        {"last pixel byte missing", firstBytes(whole, whole.size() - 1), TgaStatus::ReadError},
+        {"ends inside the ID", concat({Tga().idLength(5).file(), {1, 2}}), TgaStatus::ReadError},
         {"ends inside the colour map",
-         concat({Tga().colourMapType(1).mapLength(3).entrySize(24).file(), {1, 2, 3, 4}}), kTgaReadError},
-        {"complete", whole, kTgaOk},
+         concat({Tga().colourMapType(1).mapLength(3).entrySize(24).file(), {1, 2, 3, 4}}), TgaStatus::ReadError},
+        {"complete", whole, TgaStatus::Ok},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.name);
         TgaPtr image = decode(c.file);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->status, c.status);
-        if (c.status != kTgaOk) {
-            EXPECT_EQ(image->pixels, nullptr);
+        if (c.status != TgaStatus::Ok) {
+            EXPECT_TRUE(image->pixels.empty());
         }
     }
 }
@@ -204,52 +148,55 @@ TEST(TgaReader, PixelDataFollowsTheIdAndAnyColourMap) {
         SCOPED_TRACE(c.name);
         TgaPtr image = decode(c.file);
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->status, kTgaOk);
+        EXPECT_EQ(image->status, TgaStatus::Ok);
         EXPECT_EQ(pixelsOf(*image), expected);
     }
 }
 
+// With no room for any buffer, a header whose sizes the data cannot fill still gets ReadError:
+// the size left is checked before the buffer is asked for. A source of unknown length is read in
+// steps, and the buffer is asked for only once the data is there.
 TEST(TgaReader, ChecksTheSizeLeftBeforeAllocating) {
-    AllocatorOverride allocator(false);
-    TgaPtr huge = decode(Tga().width(65535).height(65535).depth(32).file(Bytes(64, 1)));
+    TgaPtr huge = decode(Tga().width(65535).height(65535).depth(32).file(Bytes(64, 1)), 0);
     ASSERT_NE(huge, nullptr);
-    EXPECT_EQ(huge->status, kTgaReadError);
-    EXPECT_EQ(huge->pixels, nullptr);
-    TgaPtr oneShort = decode(Tga().width(2).file(Bytes(5, 1)));
-    EXPECT_EQ(oneShort->status, kTgaReadError);
-    EXPECT_EQ(AllocatorOverride::calls, 0);
+    EXPECT_EQ(huge->status, TgaStatus::ReadError);
+    EXPECT_TRUE(huge->pixels.empty());
+    TgaPtr oneShort = decode(Tga().width(2).file(Bytes(5, 1)), 0);
+    EXPECT_EQ(oneShort->status, TgaStatus::ReadError);
 
-    // A source of unknown length is read in steps: the buffer comes only once the data is there.
     const Bytes claimHuge = Tga().width(65535).height(65535).depth(32).file(Bytes(3000, 1));
     UnsizedSource unsized(claimHuge);
-    TgaPtr fromPipe(readTga(unsized));
-    EXPECT_EQ(fromPipe->status, kTgaReadError);
-    EXPECT_EQ(fromPipe->pixels, nullptr);
-    EXPECT_EQ(AllocatorOverride::calls, 0);
+    TgaPtr fromPipe(readTga(unsized, 0));
+    EXPECT_EQ(fromPipe->status, TgaStatus::ReadError);
+    EXPECT_TRUE(fromPipe->pixels.empty());
 
     const Bytes small = Tga().width(2).file({1, 2, 3, 4, 5, 6});
     UnsizedSource complete(small);
     TgaPtr read(readTga(complete));
-    EXPECT_EQ(read->status, kTgaOk);
+    EXPECT_EQ(read->status, TgaStatus::Ok);
     EXPECT_EQ(pixelsOf(*read), (Bytes{3, 2, 1, 6, 5, 4}));
+    UnsizedSource tooLarge(small);
+    EXPECT_EQ(readTga(tooLarge, 5)->status, TgaStatus::OutOfMemory);
 }
 
 TEST(TgaReader, InnerStepsRefuseAnUncheckedHeader) {
     const Bytes file = Tga().height(0).file({1, 2, 3});
     TgaMemorySource source(file.data(), file.size());
     TgaHeader header;
-    ASSERT_EQ(readTgaHeader(source, header), kTgaOk);
+    ASSERT_EQ(readTgaHeader(source, header), TgaStatus::Ok);
     TgaImage image;
-    EXPECT_EQ(readTgaPixels(source, header, image), kTgaUnsupported);
-    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(readTgaPixels(source, header, image), TgaStatus::Unsupported);
+    EXPECT_TRUE(image.pixels.empty());
     EXPECT_EQ(source.remaining(), 3);
 }
 
+// A buffer above the limit is refused as one that cannot be allocated would be.
 TEST(TgaReader, ReportsAPixelBufferThatCannotBeAllocated) {
-    AllocatorOverride allocator(true);
-    TgaPtr image = decode(Tga().width(2).file({1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(image->status, kTgaOutOfMemory);
-    EXPECT_EQ(image->pixels, nullptr);
+    const Bytes file = Tga().width(2).file({1, 2, 3, 4, 5, 6});
+    TgaPtr image = decode(file, 5);
+    EXPECT_EQ(image->status, TgaStatus::OutOfMemory);
+    EXPECT_TRUE(image->pixels.empty());
+    EXPECT_EQ(decode(file, 6)->status, TgaStatus::Ok);
 }
 
 // Picture of 3 x 2 pixels, pixel p (bottom row first) stored as B, G, R = p, p + 10, p + 20.
@@ -276,7 +223,7 @@ TEST(TgaReader, OriginBitsGiveBottomRowFirstLeftToRight) {
     for (const OriginCase& c : cases) {
         SCOPED_TRACE(c.name);
         TgaPtr image = decode(Tga().width(3).height(2).descriptor(c.descriptor).file(c.body));
-        ASSERT_EQ(image->status, kTgaOk);
+        ASSERT_EQ(image->status, TgaStatus::Ok);
         EXPECT_EQ(pixelsOf(*image), expected);
     }
 
@@ -287,11 +234,11 @@ TEST(TgaReader, OriginBitsGiveBottomRowFirstLeftToRight) {
 
 TEST(TgaReader, DimensionsAreUnsigned16Bit) {
     TgaPtr wide = decode(Tga().imageType(3).width(65535).height(1).depth(8).file(Bytes(65535, 9)));
-    ASSERT_EQ(wide->status, kTgaOk);
+    ASSERT_EQ(wide->status, TgaStatus::Ok);
     EXPECT_EQ(wide->width, 65535);
     EXPECT_EQ(wide->height, 1);
     TgaPtr high = decode(Tga().imageType(3).width(1).height(40000).depth(8).file(Bytes(40000, 9)));
-    ASSERT_EQ(high->status, kTgaOk);
+    ASSERT_EQ(high->status, TgaStatus::Ok);
     EXPECT_EQ(high->height, 40000);
     EXPECT_EQ(high->pixels[39999], 9);
 }
@@ -308,8 +255,8 @@ TEST(TgaGreyscale, WeightsInDoublePrecisionTruncated) {
     Bytes stored;
     for (const GreyCase& c : cases) stored.insert(stored.end(), {c.rgb[2], c.rgb[1], c.rgb[0]});
     TgaPtr image = decode(Tga().width(static_cast<uint16_t>(std::size(cases))).file(stored));
-    ASSERT_EQ(image->status, kTgaOk);
-    ASSERT_TRUE(convertTgaToGreyscale(image.get()));
+    ASSERT_EQ(image->status, TgaStatus::Ok);
+    ASSERT_TRUE(convertTgaToGreyscale(*image));
     EXPECT_EQ(image->imageType, 3);
     EXPECT_EQ(image->bitsPerPixel, 8);
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(image->pixels[i], cases[i].grey) << "pixel " << i;
@@ -318,7 +265,7 @@ TEST(TgaGreyscale, WeightsInDoublePrecisionTruncated) {
     Bytes levels;
     for (int level = 0; level < 256; ++level) levels.insert(levels.end(), 4, static_cast<uint8_t>(level));
     TgaPtr ramp = decode(Tga().width(256).depth(32).file(levels));
-    ASSERT_TRUE(convertTgaToGreyscale(ramp.get()));
+    ASSERT_TRUE(convertTgaToGreyscale(*ramp));
     int darker = 0;
     for (int level = 0; level < 256; ++level) {
         EXPECT_TRUE(ramp->pixels[level] == level || ramp->pixels[level] == level - 1) << level;
@@ -329,34 +276,27 @@ TEST(TgaGreyscale, WeightsInDoublePrecisionTruncated) {
 
 TEST(TgaGreyscale, IgnoresAlphaAndLeavesEightBitAlone) {
     TgaPtr rgba = decode(Tga().width(2).depth(32).file({30, 20, 10, 0, 30, 20, 10, 255}));
-    ASSERT_TRUE(convertTgaToGreyscale(rgba.get()));
+    ASSERT_TRUE(convertTgaToGreyscale(*rgba));
     EXPECT_EQ(rgba->pixels[0], rgba->pixels[1]);
 
     TgaPtr grey = decode(Tga().imageType(3).width(2).depth(8).file({128, 3}));
-    uint8_t* before = grey->pixels;
-    EXPECT_TRUE(convertTgaToGreyscale(grey.get()));
-    EXPECT_EQ(grey->pixels, before);
+    const uint8_t* before = grey->pixels.data();
+    EXPECT_TRUE(convertTgaToGreyscale(*grey));
+    EXPECT_EQ(grey->pixels.data(), before);
     EXPECT_EQ(pixelsOf(*grey), (Bytes{128, 3}));
 }
 
 TEST(TgaGreyscale, TellsTheCallerWhenTheImageStaysInColour) {
     TgaPtr sixteen = decode(Tga().width(2).depth(16).file({1, 2, 3, 4}));
-    EXPECT_FALSE(convertTgaToGreyscale(sixteen.get()));
+    EXPECT_FALSE(convertTgaToGreyscale(*sixteen));
     EXPECT_EQ(sixteen->bitsPerPixel, 16);
     EXPECT_EQ(pixelsOf(*sixteen), (Bytes{1, 2, 3, 4}));
 
     TgaPtr colour = decode(Tga().width(2).file({10, 20, 30, 40, 50, 60}));
-    {
-        AllocatorOverride allocator(true);
-        EXPECT_FALSE(convertTgaToGreyscale(colour.get()));
-        EXPECT_EQ(AllocatorOverride::calls, 1);
-    }
+    EXPECT_FALSE(convertTgaToGreyscale(*colour, 1));   // the grey buffer needs 2 bytes
     EXPECT_EQ(colour->bitsPerPixel, 24);
     EXPECT_EQ(colour->imageType, 2);
     EXPECT_EQ(pixelsOf(*colour), (Bytes{30, 20, 10, 60, 50, 40}));
-
-    EXPECT_FALSE(convertTgaToGreyscale(nullptr));
-    freeTga(nullptr);
 }
 
 class TgaFileTest : public ::testing::Test {
@@ -381,20 +321,20 @@ TEST_F(TgaFileTest, LoadTgaReadsFilesLikeDecodeTga) {
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
 
-    TgaPtr loaded(loadTga(path.c_str()));
+    TgaPtr loaded = loadTga(path.c_str());
     TgaPtr decoded = decode(file);
-    ASSERT_EQ(loaded->status, kTgaOk);
+    ASSERT_EQ(loaded->status, TgaStatus::Ok);
     EXPECT_EQ(pixelsOf(*loaded), pixelsOf(*decoded));
     EXPECT_EQ(pixelsOf(*loaded), (Bytes{9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}));
 
     TgaPtr missing(loadTga((directory_ + "/missing.tga").c_str()));
     ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->status, kTgaCannotOpen);
-    EXPECT_EQ(missing->pixels, nullptr);
+    EXPECT_EQ(missing->status, TgaStatus::CannotOpen);
+    EXPECT_TRUE(missing->pixels.empty());
     TgaPtr directory(loadTga(directory_.c_str()));
-    EXPECT_EQ(directory->status, kTgaReadError);
+    EXPECT_EQ(directory->status, TgaStatus::ReadError);
     TgaPtr nullPath(loadTga(nullptr));
-    EXPECT_EQ(nullPath->status, kTgaCannotOpen);
+    EXPECT_EQ(nullPath->status, TgaStatus::CannotOpen);
 }
 
 // Only regular files are read: a FIFO without a writer is refused at once rather than waited
@@ -408,14 +348,12 @@ TEST_F(TgaFileTest, LoadTgaRefusesFifosPipesAndDevices) {
     ASSERT_EQ(write(ends[1], header.data(), header.size()), static_cast<ssize_t>(header.size()));
     const std::string fedPipe = "/proc/self/fd/" + std::to_string(ends[0]);
 
-    AllocatorOverride allocator(false);
     for (const std::string& path : {fifo, fedPipe, std::string("/dev/zero")}) {
         TgaPtr image(loadTga(path.c_str()));
         ASSERT_NE(image, nullptr) << path;
-        EXPECT_EQ(image->status, kTgaReadError) << path;
-        EXPECT_EQ(image->pixels, nullptr) << path;
+        EXPECT_EQ(image->status, TgaStatus::ReadError) << path;
+        EXPECT_TRUE(image->pixels.empty()) << path;
     }
-    EXPECT_EQ(AllocatorOverride::calls, 0);
     close(ends[0]);
     close(ends[1]);
 }

@@ -12,16 +12,14 @@
 #include <vector>
 
 #include "image/tga.h"
-#include "md5.h"
+#include "support/md5.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TgaDeleter {
-    void operator()(TgaImage* image) const { freeTga(image); }
-};
-using TgaPtr = std::unique_ptr<TgaImage, TgaDeleter>;
+using test_support::md5Hex;
+using TgaPtr = std::unique_ptr<TgaImage>;
 
 struct ExpectedRow {
     std::string file;
@@ -65,22 +63,24 @@ size_t bufferSize(const TgaImage& image) {
 
 void checkRow(const ExpectedRow& row, TgaImage* image) {
     ASSERT_NE(image, nullptr);
-    const int statuses[] = {kTgaOk, kTgaUnsupported, kTgaOutOfMemory, kTgaColourMapped, kTgaReadError,
-                            kTgaCannotOpen};
+    const TgaStatus statuses[] = {TgaStatus::Ok,           TgaStatus::Unsupported, TgaStatus::OutOfMemory,
+                                  TgaStatus::ColourMapped, TgaStatus::ReadError,   TgaStatus::CannotOpen};
     EXPECT_NE(std::find(std::begin(statuses), std::end(statuses), image->status), std::end(statuses));
     if (row.open) return;
     const auto& v = row.values;
-    ASSERT_EQ(image->status, std::stoi(v.at("status")));
-    if (image->status != kTgaOk) return;
+    // The table lists the spec's numbers.
+    ASSERT_EQ(static_cast<int>(image->status), std::stoi(v.at("status")));
+    if (image->status != TgaStatus::Ok) return;
     EXPECT_EQ(image->width, std::stoi(v.at("w")));
     EXPECT_EQ(image->height, std::stoi(v.at("h")));
     EXPECT_EQ(image->bitsPerPixel, std::stoi(v.at("bpp")));
     EXPECT_EQ(image->imageType, std::stoi(v.at("type")));
-    ASSERT_NE(image->pixels, nullptr);
-    EXPECT_EQ(md5Hex(image->pixels, bufferSize(*image)), v.at("md5"));
+    ASSERT_EQ(image->pixels.size(), bufferSize(*image));
+    EXPECT_EQ(md5Hex(image->pixels), v.at("md5"));
     if (v.count("grey_md5") != 0) {
-        ASSERT_TRUE(convertTgaToGreyscale(image));
-        EXPECT_EQ(md5Hex(image->pixels, bufferSize(*image)), v.at("grey_md5"));
+        ASSERT_TRUE(convertTgaToGreyscale(*image));
+        ASSERT_EQ(image->pixels.size(), bufferSize(*image));
+        EXPECT_EQ(md5Hex(image->pixels), v.at("grey_md5"));
     }
 }
 
@@ -90,20 +90,21 @@ TEST(TgaTestData, EveryRowOfTheTable) {
     for (const ExpectedRow& row : rows) {
         SCOPED_TRACE(row.file);
         const std::string path = std::string(TERRAIN_TESTDATA_DIR) + "/" + row.file;
-        TgaPtr loaded(loadTga(path.c_str()));
+        TgaPtr loaded = loadTga(path.c_str());
         checkRow(row, loaded.get());
         // The same bytes from memory give the same outcome (a missing file has no bytes to decode).
-        if (row.values.count("status") != 0 && std::stoi(row.values.at("status")) == kTgaCannotOpen) continue;
+        if (row.values.count("status") != 0 && std::stoi(row.values.at("status")) == int(TgaStatus::CannotOpen))
+            continue;
         const Bytes bytes = readFile(path);
-        TgaPtr decoded(decodeTga(bytes.data(), bytes.size()));
+        TgaPtr decoded = decodeTga(bytes.data(), bytes.size());
         checkRow(row, decoded.get());
     }
 }
 
 TEST(TgaTestData, DirectoryGivesReadError) {
-    TgaPtr image(loadTga(TERRAIN_TESTDATA_DIR "/tga"));
+    TgaPtr image = loadTga(TERRAIN_TESTDATA_DIR "/tga");
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->status, kTgaReadError);
+    EXPECT_EQ(image->status, TgaStatus::ReadError);
 }
 
 TEST(TgaTestData, Md5MatchesKnownDigests) {

@@ -23,10 +23,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TgaDeleter {
-    void operator()(TgaImage* image) const { freeTga(image); }
-};
-using TgaPtr = std::unique_ptr<TgaImage, TgaDeleter>;
+using TgaPtr = std::unique_ptr<TgaImage>;
 
 Bytes pattern(size_t size) {
     Bytes bytes(size);
@@ -100,13 +97,13 @@ TEST(TgaEncode, RoundTripsThroughTheReader) {
         const int width = 5, height = 3;
         const Bytes pixels = pattern(static_cast<size_t>(width * height * (bitsPerPixel / 8)));
         const Bytes file = encodeTga(width, height, bitsPerPixel, pixels);
-        TgaPtr image(decodeTga(file.data(), file.size()));
-        ASSERT_EQ(image->status, kTgaOk);
+        TgaPtr image = decodeTga(file.data(), file.size());
+        ASSERT_EQ(image->status, TgaStatus::Ok);
         EXPECT_EQ(image->width, width);
         EXPECT_EQ(image->height, height);
         EXPECT_EQ(image->bitsPerPixel, bitsPerPixel);
         EXPECT_EQ(image->imageType, bitsPerPixel >= 24 ? 2 : 3);
-        EXPECT_EQ(Bytes(image->pixels, image->pixels + pixels.size()), pixels);
+        EXPECT_EQ(image->pixels, pixels);
     }
 }
 
@@ -116,32 +113,31 @@ protected:
         char pattern[] = "/tmp/tga_writer_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory_ = pattern;
-        screenshotCount = 0;
     }
     void TearDown() override {
         if (!directory_.empty()) std::filesystem::remove_all(directory_);
-        screenshotCount = 0;
     }
     std::string path(const std::string& name) const { return directory_ + "/" + name; }
     std::string directory_;
+    int screenshotCount = 0;   // the caller's count, as the viewer keeps it
 };
 
 TEST_F(TgaWriteTest, WritesTheEncodedFileReplacingAnOldOne) {
     const Bytes pixels = pattern(4 * 3 * 4);
     writeFile(path("out.tga"), Bytes(5000, 1));
-    EXPECT_EQ(writeTga(path("out.tga").c_str(), 4, 3, 32, pixels), kTgaWriteOk);
+    EXPECT_EQ(writeTga(path("out.tga").c_str(), 4, 3, 32, pixels), TgaWriteStatus::Ok);
     EXPECT_EQ(readFile(path("out.tga")), encodeTga(4, 3, 32, pixels));
 }
 
 TEST_F(TgaWriteTest, FailsWhenTheFileCannotBeCreatedOrWritten) {
-    EXPECT_EQ(writeTga(path("no/such/dir/out.tga").c_str(), 1, 1, 32, Bytes(4)), kTgaWriteFailed);
-    EXPECT_EQ(writeTga(directory_.c_str(), 1, 1, 32, Bytes(4)), kTgaWriteFailed);  // a directory
-    EXPECT_EQ(writeTga(nullptr, 1, 1, 32, Bytes(4)), kTgaWriteFailed);
-    EXPECT_EQ(writeTga(path("bad.tga").c_str(), 2, 2, 32, Bytes(4)), kTgaWriteFailed);
+    EXPECT_EQ(writeTga(path("no/such/dir/out.tga").c_str(), 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);
+    EXPECT_EQ(writeTga(directory_.c_str(), 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);  // a directory
+    EXPECT_EQ(writeTga(nullptr, 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);
+    EXPECT_EQ(writeTga(path("bad.tga").c_str(), 2, 2, 32, Bytes(4)), TgaWriteStatus::Failed);
     EXPECT_FALSE(exists(path("bad.tga")));
 
     // Every write to /dev/full fails with ENOSPC; the device itself must not be removed.
-    EXPECT_EQ(writeTga("/dev/full", 8, 8, 32, Bytes(8 * 8 * 4)), kTgaWriteFailed);
+    EXPECT_EQ(writeTga("/dev/full", 8, 8, 32, Bytes(8 * 8 * 4)), TgaWriteStatus::Failed);
     struct stat info;
     ASSERT_EQ(stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
@@ -150,7 +146,7 @@ TEST_F(TgaWriteTest, FailsWhenTheFileCannotBeCreatedOrWritten) {
     if (geteuid() != 0) {
         const std::string readOnly = path("read-only");
         ASSERT_EQ(mkdir(readOnly.c_str(), 0555), 0);
-        EXPECT_EQ(writeTga((readOnly + "/out.tga").c_str(), 1, 1, 32, Bytes(4)), kTgaWriteFailed);
+        EXPECT_EQ(writeTga((readOnly + "/out.tga").c_str(), 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);
     }
 }
 
@@ -162,13 +158,14 @@ TEST_F(TgaWriteTest, RemovesThePartialFileOfAFailedWrite) {
     limited.rlim_cur = 100;
     void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int result = writeTga(path("partial.tga").c_str(), 16, 16, 32, pattern(16 * 16 * 4));
-    const int numbered = writeNumberedTga(path("shot").c_str(), 16, 16, 32, pattern(16 * 16 * 4));
+    const TgaWriteStatus result = writeTga(path("partial.tga").c_str(), 16, 16, 32, pattern(16 * 16 * 4));
+    const TgaWriteStatus numbered =
+        writeNumberedTga(path("shot").c_str(), screenshotCount, 16, 16, 32, pattern(16 * 16 * 4));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, savedHandler);
-    EXPECT_EQ(result, kTgaWriteFailed);
+    EXPECT_EQ(result, TgaWriteStatus::Failed);
     EXPECT_FALSE(exists(path("partial.tga")));
-    EXPECT_EQ(numbered, kTgaWriteFailed);
+    EXPECT_EQ(numbered, TgaWriteStatus::Failed);
     EXPECT_FALSE(exists(path("shot0.tga")));
     EXPECT_EQ(screenshotCount, 1);
 }
@@ -176,15 +173,15 @@ TEST_F(TgaWriteTest, RemovesThePartialFileOfAFailedWrite) {
 TEST_F(TgaWriteTest, NumbersFilesFromZero) {
     const std::string prefix = path("zorvikscreen");
     const Bytes pixels = pattern(3 * 2 * 4);
-    EXPECT_EQ(writeNumberedTga(prefix.c_str(), 3, 2, 32, pixels), kTgaWriteOk);
-    EXPECT_EQ(writeNumberedTga(prefix.c_str(), 3, 2, 32, pixels), kTgaWriteOk);
+    EXPECT_EQ(writeNumberedTga(prefix.c_str(), screenshotCount, 3, 2, 32, pixels), TgaWriteStatus::Ok);
+    EXPECT_EQ(writeNumberedTga(prefix.c_str(), screenshotCount, 3, 2, 32, pixels), TgaWriteStatus::Ok);
     EXPECT_EQ(screenshotCount, 2);
     EXPECT_EQ(readFile(prefix + "0.tga"), encodeTga(3, 2, 32, pixels));
     EXPECT_EQ(readFile(prefix + "1.tga"), encodeTga(3, 2, 32, pixels));
 
     // Past 999 the name grows; no leading zeros.
     screenshotCount = 1000;
-    EXPECT_EQ(writeNumberedTga(prefix.c_str(), 3, 2, 32, pixels), kTgaWriteOk);
+    EXPECT_EQ(writeNumberedTga(prefix.c_str(), screenshotCount, 3, 2, 32, pixels), TgaWriteStatus::Ok);
     EXPECT_TRUE(exists(prefix + "1000.tga"));
     EXPECT_EQ(screenshotCount, 1001);
 }
@@ -197,9 +194,9 @@ TEST_F(TgaWriteTest, NeverOverwritesAnEarlierFile) {
     ASSERT_EQ(mkdir((prefix + "3.tga").c_str(), 0755), 0);
     const Bytes pixels = pattern(3 * 2 * 4);
 
-    EXPECT_EQ(writeNumberedTga(prefix.c_str(), 3, 2, 32, pixels), kTgaWriteOk);
+    EXPECT_EQ(writeNumberedTga(prefix.c_str(), screenshotCount, 3, 2, 32, pixels), TgaWriteStatus::Ok);
     EXPECT_EQ(screenshotCount, 2);
-    EXPECT_EQ(writeNumberedTga(prefix.c_str(), 3, 2, 32, pixels), kTgaWriteOk);
+    EXPECT_EQ(writeNumberedTga(prefix.c_str(), screenshotCount, 3, 2, 32, pixels), TgaWriteStatus::Ok);
     EXPECT_EQ(screenshotCount, 5);
     EXPECT_EQ(readFile(prefix + "0.tga"), earlier);
     EXPECT_EQ(readFile(prefix + "2.tga"), earlier);
@@ -208,27 +205,17 @@ TEST_F(TgaWriteTest, NeverOverwritesAnEarlierFile) {
 }
 
 TEST_F(TgaWriteTest, AFailedWriteStillUsesANumber) {
-    EXPECT_EQ(writeNumberedTga(path("missing/zorvikscreen").c_str(), 1, 1, 32, Bytes(4)), kTgaWriteFailed);
+    EXPECT_EQ(writeNumberedTga(path("missing/zorvikscreen").c_str(), screenshotCount, 1, 1, 32, Bytes(4)),
+              TgaWriteStatus::Failed);
     EXPECT_EQ(screenshotCount, 1);
-    EXPECT_EQ(writeNumberedTga(path("zorvikscreen").c_str(), 2, 2, 32, Bytes(3)), kTgaWriteFailed);
+    EXPECT_EQ(writeNumberedTga(path("zorvikscreen").c_str(), screenshotCount, 2, 2, 32, Bytes(3)),
+              TgaWriteStatus::Failed);
     EXPECT_EQ(screenshotCount, 2);
-    EXPECT_EQ(writeNumberedTga(path("zorvikscreen").c_str(), 1, 1, 32, Bytes(4)), kTgaWriteOk);
+    EXPECT_EQ(writeNumberedTga(path("zorvikscreen").c_str(), screenshotCount, 1, 1, 32, Bytes(4)), TgaWriteStatus::Ok);
     EXPECT_FALSE(exists(path("zorvikscreen0.tga")));
     EXPECT_FALSE(exists(path("zorvikscreen1.tga")));
     EXPECT_TRUE(exists(path("zorvikscreen2.tga")));
     EXPECT_EQ(screenshotCount, 3);
-}
-
-// These sizes are refused before any GL call, so no context is needed.
-TEST_F(TgaWriteTest, ScreenshotRefusesSizesTheFormatCannotCarry) {
-    const std::string prefix = path("zorvikscreen");
-    EXPECT_EQ(saveScreenshot(prefix.c_str(), 0, 0, 0, 480), kTgaWriteFailed);
-    EXPECT_EQ(saveScreenshot(prefix.c_str(), 0, 0, 640, -1), kTgaWriteFailed);
-    EXPECT_EQ(saveScreenshot(prefix.c_str(), 0, 0, 65536, 1), kTgaWriteFailed);
-    EXPECT_EQ(saveScreenshot(prefix.c_str(), 0, 0, 1, 65536), kTgaWriteFailed);
-    EXPECT_EQ(saveScreenshot(nullptr, 0, 0, 640, 480), kTgaWriteFailed);
-    EXPECT_EQ(screenshotCount, 0);
-    EXPECT_FALSE(exists(prefix + "0.tga"));
 }
 
 }  // namespace

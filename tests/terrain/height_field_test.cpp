@@ -2,8 +2,7 @@
 // and the rescale with its console line.
 #include "terrain/height_field.h"
 
-#include "image/tga.h"
-#include "tga_fixture.h"
+#include "support/tga_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using test_support::writeTgaFixture;
 
 struct LoadCase {
     const char* name;
@@ -41,7 +42,7 @@ const std::vector<LoadCase>& loadCases() {
     return cases;
 }
 
-std::string captureScale(HeightField& field, float minimum, float maximum, int* status) {
+std::string captureScale(HeightField& field, float minimum, float maximum, HeightFieldStatus* status) {
     testing::internal::CaptureStdout();
     *status = scaleHeightField(field, minimum, maximum);
     return testing::internal::GetCapturedStdout();
@@ -60,7 +61,7 @@ TEST(LoadHeightField, TakesHeightsAndColoursByPixelDepth) {
         SCOPED_TRACE(c.name);
         const std::string path = writeTgaFixture(c.name, c.imageType, c.bitsPerPixel, c.width, c.height, c.stored);
         HeightField field;
-        ASSERT_EQ(loadHeightField(field, path.c_str(), 0), kHeightFieldOk);
+        ASSERT_EQ(loadHeightField(field, path.c_str(), 0), HeightFieldStatus::Ok);
         EXPECT_EQ(field.width, c.width);
         EXPECT_EQ(field.depth, c.height);
         EXPECT_EQ(field.heights, c.heights);
@@ -72,13 +73,13 @@ TEST(LoadHeightField, TakesHeightsAndColoursByPixelDepth) {
 TEST(LoadHeightField, ComputesNormalsOnlyWhenAsked) {
     const std::string path = writeTgaFixture("normals", 3, 8, 2, 2, {0, 0, 0, 0});
     HeightField field;
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 1), kHeightFieldOk);
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::Ok);
     ASSERT_EQ(field.normals.size(), 4u);
     for (const Vec3& normal : field.normals) EXPECT_EQ(normal.y, 1.0f);
 
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), kHeightFieldOk);
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), HeightFieldStatus::Ok);
     EXPECT_FALSE(field.hasNormals());
-    int status = 0;
+    HeightFieldStatus status = HeightFieldStatus::Unreadable;
     captureScale(field, 0.0f, 40.0f, &status);
     EXPECT_FALSE(field.hasNormals());
 }
@@ -100,49 +101,43 @@ TEST(LoadHeightField, RefusesUnreadableImagesWithMinusFour) {
         SCOPED_TRACE(r.name);
         const std::string path = writeTgaFixture(r.name, r.imageType, r.bitsPerPixel, r.width, r.height, r.stored);
         HeightField field;
-        EXPECT_EQ(loadHeightField(field, path.c_str(), 1), kHeightFieldUnreadable);
+        EXPECT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::Unreadable);
         EXPECT_FALSE(field.loaded());
     }
     HeightField field;
-    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1), kHeightFieldUnreadable);
+    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1),
+              HeightFieldStatus::Unreadable);
     EXPECT_FALSE(field.loaded());
 }
 
 TEST(LoadHeightField, ReleasesTheEarlierFieldFirst) {
     const std::string colour = writeTgaFixture("first", 2, 32, 1, 1, {51, 0, 255, 102});
     HeightField field;
-    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), kHeightFieldOk);
+    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), HeightFieldStatus::Ok);
     ASSERT_TRUE(field.hasColours());
 
     const std::string grey = writeTgaFixture("second", 3, 8, 1, 1, {255});
-    ASSERT_EQ(loadHeightField(field, grey.c_str(), 0), kHeightFieldOk);
+    ASSERT_EQ(loadHeightField(field, grey.c_str(), 0), HeightFieldStatus::Ok);
     EXPECT_EQ(field.heights, std::vector<float>{1.0f});
     EXPECT_FALSE(field.hasColours());
     EXPECT_FALSE(field.hasNormals());
 
-    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), kHeightFieldOk);
-    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1), kHeightFieldUnreadable);
+    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), HeightFieldStatus::Ok);
+    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1),
+              HeightFieldStatus::Unreadable);
     EXPECT_FALSE(field.loaded());
     EXPECT_FALSE(field.hasColours());
     EXPECT_FALSE(field.hasNormals());
 }
 
-// The pixel buffer is the first allocation of the reader, the grey buffer the second.
-int allocationsBeforeFailure = 0;
-uint8_t* failingAllocation(size_t count) {
-    if (allocationsBeforeFailure-- <= 0) return nullptr;
-    return new (std::nothrow) uint8_t[count];
-}
-
+// The grey buffer of a 24-bit map holds one byte per sample, so a sample limit below the map's
+// size is the first thing it meets: the conversion is refused, and the load with it.
 TEST(LoadHeightField, GreyscaleConversionOutOfMemoryIsMinusThree) {
     const std::string path = writeTgaFixture("greyfails", 2, 24, 2, 1, {1, 2, 3, 4, 5, 6});
-    uint8_t* (*const original)(size_t) = tgaAllocateBytes;
-    tgaAllocateBytes = failingAllocation;
-    allocationsBeforeFailure = 1;
     HeightField field;
-    const int status = loadHeightField(field, path.c_str(), 0);
-    tgaAllocateBytes = original;
-    EXPECT_EQ(status, kHeightFieldOutOfMemory);
+    EXPECT_EQ(loadHeightField(field, path.c_str(), 0, 1), HeightFieldStatus::OutOfMemory);
+    EXPECT_FALSE(field.loaded());
+    EXPECT_EQ(loadHeightField(field, path.c_str(), 0, 2), HeightFieldStatus::Ok);
 }
 
 TEST(LoadHeightField, RefusesFieldsBeyondTheSampleLimit) {
@@ -154,7 +149,7 @@ TEST(LoadHeightField, RefusesFieldsBeyondTheSampleLimit) {
     ASSERT_EQ(::ftruncate(file, off_t(18) + off_t(side) * side), 0);
     ::close(file);
     HeightField field;
-    EXPECT_EQ(loadHeightField(field, path.c_str(), 1), kHeightFieldOutOfMemory);
+    EXPECT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::OutOfMemory);
     EXPECT_FALSE(field.loaded());
     EXPECT_FALSE(field.hasNormals());
     ::unlink(path.c_str());
@@ -175,9 +170,9 @@ TEST(ScaleHeightField, MapsLowestToMinimumAndHighestToMaximum) {
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.line);
         HeightField field = fieldOf(3, 1, {0.2f, 0.8f, 0.5f});
-        int status = 1;
+        HeightFieldStatus status = HeightFieldStatus::Unreadable;
         EXPECT_EQ(captureScale(field, c.minimum, c.maximum, &status), c.line);
-        EXPECT_EQ(status, kHeightFieldOk);
+        EXPECT_EQ(status, HeightFieldStatus::Ok);
         EXPECT_EQ(field.heights[0], c.expected[0]);
         EXPECT_EQ(field.heights[1], c.expected[1]);
         EXPECT_NEAR(field.heights[2], c.expected[2], 1e-5f);
@@ -191,8 +186,8 @@ TEST(ScaleHeightField, FullByteRangeOfALoadedMap) {
     bytes[51] = 255;
     const std::string path = writeTgaFixture("ramp", 3, 8, 16, 16, bytes);
     HeightField field;
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), kHeightFieldOk);
-    int status = 1;
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), HeightFieldStatus::Ok);
+    HeightFieldStatus status = HeightFieldStatus::Unreadable;
     EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status),
               "terrainScale:: 0.000000 40.000000 0.000000 1.000000 40.000000 0.200000\n");
     EXPECT_EQ(field.heights[0], 0.0f);
@@ -203,9 +198,9 @@ TEST(ScaleHeightField, FullByteRangeOfALoadedMap) {
 TEST(ScaleHeightField, EqualSamplesAllBecomeTheMinimum) {
     for (std::vector<float> heights : {std::vector<float>{0.3f, 0.3f, 0.3f, 0.3f}, std::vector<float>{0.7f}}) {
         HeightField field = fieldOf(int(heights.size()), 1, heights);
-        int status = 1;
+        HeightFieldStatus status = HeightFieldStatus::Unreadable;
         const std::string line = captureScale(field, 50.0f, 10.0f, &status);
-        EXPECT_EQ(status, kHeightFieldOk);
+        EXPECT_EQ(status, HeightFieldStatus::Ok);
         for (float height : field.heights) EXPECT_EQ(height, 10.0f);
         const std::string level = heights[0] == 0.3f ? "0.300000" : "0.700000";
         EXPECT_EQ(line, "terrainScale:: 10.000000 50.000000 " + level + " " + level + " 40.000000 0.000000\n");
@@ -214,9 +209,9 @@ TEST(ScaleHeightField, EqualSamplesAllBecomeTheMinimum) {
 
 TEST(ScaleHeightField, EmptyFieldIsMinusOneAndPrintsNothing) {
     HeightField field;
-    int status = 0;
+    HeightFieldStatus status = HeightFieldStatus::Unreadable;
     EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status), "");
-    EXPECT_EQ(status, kHeightFieldNoHeights);
+    EXPECT_EQ(status, HeightFieldStatus::NoHeights);
     EXPECT_FALSE(field.loaded());
 }
 
@@ -235,8 +230,9 @@ TEST(LoadAndScaleHeightField, IsTheLoadFollowedByTheRescale) {
             SCOPED_TRACE(path + (withNormals != 0 ? " with normals" : " without normals"));
             HeightField apart, together;
             testing::internal::CaptureStdout();
-            const int loadStatus = loadHeightField(apart, path.c_str(), withNormals);
-            const int scaleStatus = loadStatus == kHeightFieldOk ? scaleHeightField(apart, 40.0f, 0.0f) : loadStatus;
+            const HeightFieldStatus loadStatus = loadHeightField(apart, path.c_str(), withNormals);
+            const HeightFieldStatus scaleStatus =
+                loadStatus == HeightFieldStatus::Ok ? scaleHeightField(apart, 40.0f, 0.0f) : loadStatus;
             const std::string apartLine = testing::internal::GetCapturedStdout();
             testing::internal::CaptureStdout();
             EXPECT_EQ(loadAndScaleHeightField(together, path.c_str(), withNormals, 40.0f, 0.0f), scaleStatus);
@@ -251,26 +247,23 @@ TEST(LoadAndScaleHeightField, IsTheLoadFollowedByTheRescale) {
     }
 }
 
-TEST(HeightFieldInstance, LoadScaleAndFreeTheViewersField) {
+TEST(HeightFieldLifecycle, LoadScaleAndFree) {
+    HeightField field;
+    const std::string path = writeTgaFixture("lifecycle", 3, 8, 2, 2, {0, 255, 0, 255});
+    ASSERT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::Ok);
+    const Vec3 before = field.normals[0];
     testing::internal::CaptureStdout();
-    EXPECT_EQ(scaleHeightField(0.0f, 40.0f), kHeightFieldNoHeights);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-
-    const std::string path = writeTgaFixture("instance", 3, 8, 2, 2, {0, 255, 0, 255});
-    ASSERT_EQ(loadHeightField(path.c_str(), 1), kHeightFieldOk);
-    const Vec3 before = heightField.normals[0];
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(scaleHeightField(0.0f, 40.0f), kHeightFieldOk);
+    EXPECT_EQ(scaleHeightField(field, 0.0f, 40.0f), HeightFieldStatus::Ok);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(heightField.heights[1], 40.0f);
+    EXPECT_EQ(field.heights[1], 40.0f);
     // The normals follow the new, forty times steeper heights.
-    EXPECT_LT(heightField.normals[0].y, before.y);
+    EXPECT_LT(field.normals[0].y, before.y);
 
-    freeHeightField();
-    EXPECT_FALSE(heightField.loaded());
-    EXPECT_FALSE(heightField.hasNormals());
-    EXPECT_EQ(heightField.width, 2);
-    EXPECT_EQ(heightField.depth, 2);
+    freeHeightField(field);
+    EXPECT_FALSE(field.loaded());
+    EXPECT_FALSE(field.hasNormals());
+    EXPECT_EQ(field.width, 2);
+    EXPECT_EQ(field.depth, 2);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // neighbours with equal weights, and grids of one row or column stay inside the grid.
 #include "terrain/normals.h"
 
-#include "literal_normals.h"
+#include "support/literal_normals.h"
 
 #include <gtest/gtest.h>
 

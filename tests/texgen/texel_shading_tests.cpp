@@ -1,7 +1,8 @@
 // Layer weights, the blend and the light factor of one texel, and the tile wrap-around.
 #include "texgen/texel_shading.h"
 #include "texgen/texture_layers.h"
-#include "texgen_test_support.h"
+#include "support/fixtures.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-using texgen_test::resetLight;
 
 struct Rule {
     float heightLow, heightHigh, heightFade, slopeLow, slopeHigh, slopeFade, orientationStrength, orientation;
@@ -23,10 +22,16 @@ PreparedLayer preparedRule(const Rule& rule) {
     return prepareLayer(generator.layers()[0]);
 }
 
-constexpr Rule kViewerLayer1{14, 32, 1, 0, 60, 10, -3, 90};
-constexpr Rule kViewerLayer2{1, 32, 1, 30, 90, 10, 0, 90};
-constexpr Rule kViewerLayer3{8, 13, 1, 0, 60, 10, -1, 90};
-constexpr Rule kViewerLayer6{0, 0, 1, 0, 90, 10, 0, 90};
+// The band parameters of a layer of the viewer's table (layer 1 is kViewerLayerRules[0]).
+constexpr Rule viewerLayer(int layer) {
+    const LayerRule& r = kViewerLayerRules[size_t(layer - 1)];
+    return {r.heightLow, r.heightHigh, r.heightFade, r.slopeLow, r.slopeHigh, r.slopeFade, r.orientationStrength,
+            r.orientation};
+}
+constexpr Rule kViewerLayer1 = viewerLayer(1);
+constexpr Rule kViewerLayer2 = viewerLayer(2);
+constexpr Rule kViewerLayer3 = viewerLayer(3);
+constexpr Rule kViewerLayer6 = viewerLayer(6);
 
 const Vec3 kLevel(0.0f, 1.0f, 0.0f);
 const Vec3 kSlope37(0.6f, 0.8f, 0.0f);   // orientation factor 4/3 with an orientation of 90 degrees
@@ -117,7 +122,6 @@ struct ShadeCase {
 };
 
 TEST(ShadeTexel, CasesOfTheBlendAndLight) {
-    resetLight();
     const float n = 0.57735026f;
     const std::vector<ShadeCase> cases = {
         {"level ground, white: light factor 0.67735028", {{255, 255, 255, 0, 10, 1, 0, 90, 10, 0, 90}}, 5.0f,
@@ -148,7 +152,7 @@ TEST(ShadeTexel, CasesOfTheBlendAndLight) {
         TerrainTextureGenerator generator;
         for (const std::vector<float>& a : c.layers)
             generator.addLayer(nullptr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
-        const uint32_t colour = generator.shadeTexel(c.height, c.normal, 3.0f, 7.0f);
+        const uint32_t colour = generator.shadeTexel(c.height, c.normal, 3.0f, 7.0f, kTextureLightDirection);
         EXPECT_EQ(colour & 0xFFu, c.red);
         EXPECT_EQ((colour >> 8) & 0xFFu, c.green);
         EXPECT_EQ((colour >> 16) & 0xFFu, c.blue);
@@ -157,7 +161,6 @@ TEST(ShadeTexel, CasesOfTheBlendAndLight) {
 }
 
 TEST(ShadeTexel, ReadsTheTileAtTheTruncatedCoordinates) {
-    resetLight();
     auto tile = std::make_unique<RgbImage>();
     tile->sizeX = 4;
     tile->sizeY = 2;
@@ -166,14 +169,14 @@ TEST(ShadeTexel, ReadsTheTileAtTheTruncatedCoordinates) {
     tile->data[(1 * 4 + 1) * 3 + 0] = 255;
     tile->data[(1 * 4 + 1) * 3 + 2] = 255;
     TerrainTextureGenerator generator;
-    generator.addLayer(std::move(tile), 0, 255, 0, 0, 10, 1, 0, 90, 10, 0, 90);
+    generator.addLayer({nullptr, 0, 255, 0, 0, 10, 1, 0, 90, 10, 0, 90}, std::move(tile));
     // x = 5.75 -> X = 5 -> column 1; y = 3.5 -> Y = 3 -> row 1.
-    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 5.75f, 3.5f), 172u + 65536u * 172u);
-    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 6.0f, 3.5f), 0u);
+    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 5.75f, 3.5f, kTextureLightDirection), 172u + 65536u * 172u);
+    EXPECT_EQ(generator.shadeTexel(5.0f, kLevel, 6.0f, 3.5f, kTextureLightDirection), 0u);
 }
 
 TEST(SampleTile, WrapsBothCoordinates) {
-    auto tile = texgen_test::patternTile(256, 256, 9);
+    auto tile = test_support::patternTile(256, 256, 9);
     const auto expectPixel = [&](int X, int Y, int column, int row) {
         float red = -1, green = -1, blue = -1;
         sampleTile(tile.get(), X, Y, red, green, blue);

@@ -1,6 +1,7 @@
 // The layer records: colour scaling, tiles and their fallback, and the viewer's table.
 #include "texgen/texture_layers.h"
-#include "texgen_test_support.h"
+#include "support/fixtures.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(AddLayer, StoresTheColourOn0To1AndTheRuleInRecordOrder) {
 }
 
 TEST(AddLayer, TilesThatCannotBeUsedLeaveTheFlatColour) {
-    texgen_test::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     {
         std::FILE* file = std::fopen("broken.bmp", "wb");
         ASSERT_NE(file, nullptr);
@@ -44,41 +45,65 @@ TEST(AddLayer, TilesThatCannotBeUsedLeaveTheFlatColour) {
     auto empty = std::make_unique<RgbImage>();
     empty->sizeX = 0;
     empty->sizeY = 4;
-    generator.addLayer(std::move(empty), 128, 32, 0, 0, 10, 1, 0, 90, 10, 0, 90);
+    generator.addLayer({nullptr, 128, 32, 0, 0, 10, 1, 0, 90, 10, 0, 90}, std::move(empty));
     auto shortData = std::make_unique<RgbImage>();
     shortData->sizeX = 2;
     shortData->sizeY = 2;
     shortData->data.resize(11);
-    generator.addLayer(std::move(shortData), 128, 32, 0, 0, 10, 1, 0, 90, 10, 0, 90);
+    generator.addLayer({nullptr, 128, 32, 0, 0, 10, 1, 0, 90, 10, 0, 90}, std::move(shortData));
     for (const TextureLayer& layer : generator.layers()) EXPECT_EQ(layer.tile, nullptr);
 
     // Drawn in the flat colour 128/255, 32/255, 0 under the level-ground light.
-    texgen_test::resetLight();
-    const uint32_t colour = generator.shadeTexel(5.0f, Vec3(0, 1, 0), 1, 1);
+    const uint32_t colour = generator.shadeTexel(5.0f, Vec3(0, 1, 0), 1, 1, kTextureLightDirection);
     EXPECT_EQ(colour, 86u + 256u * 21u);
 }
 
 TEST(AddLayer, KeepsAnInMemoryTile) {
     TerrainTextureGenerator generator;
-    auto tile = texgen_test::patternTile(3, 5, 1);
+    auto tile = test_support::patternTile(3, 5, 1);
     const RgbImage* raw = tile.get();
-    generator.addLayer(std::move(tile), 0, 0, 0, 0, 1, 1, 0, 90, 10, 0, 90);
+    generator.addLayer({"unused.bmp", 0, 0, 0, 0, 1, 1, 0, 90, 10, 0, 90}, std::move(tile));
     EXPECT_EQ(generator.layers()[0].tile, raw);
 }
 
+// The viewer's table, written out here number by number so that a wrong value in the shared
+// table cannot hide behind it; the generator must hold the same rules (flat colours here, where
+// no tile is present).
 TEST(ViewerLayers, SixRulesInOrderWithFlatColoursWhenNoTilesArePresent) {
-    texgen_test::ScratchDirectory scratch;
-    TerrainTextureGenerator generator;
-    addViewerLayers(generator);
     struct Row {
+        const char* tilePath;
         float red, green, blue, heightLow, heightHigh, heightFade;
         float slopeLow, slopeHigh, slopeFade, strength, orientation;
     };
     const Row table[6] = {
-        {255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90}, {215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90},
-        {128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90},     {92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90},
-        {255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90},    {92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90},
+        {nullptr, 255, 255, 255, 14, 32, 1, 0, 60, 10, -3, 90},
+        {"textures/steep.bmp", 215, 184, 131, 1, 32, 1, 30, 90, 10, 0, 90},
+        {"textures/rock.bmp", 128, 32, 0, 8, 13, 1, 0, 60, 10, -1, 90},
+        {"textures/grass.bmp", 92, 192, 92, 2, 8, 1, 0, 10, 10, 0, 90},
+        {nullptr, 255, 255, 255, 1, 2, 1, 0, 10, 10, 0, 90},
+        {"textures/grass.bmp", 92, 92, 192, 0, 0, 1, 0, 90, 10, 0, 90},
     };
+    ASSERT_EQ(kViewerLayerRules.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k + 1);
+        const LayerRule& rule = kViewerLayerRules[k];
+        const Row& row = table[k];
+        if (row.tilePath == nullptr) {
+            EXPECT_EQ(rule.tilePath, nullptr);
+        } else {
+            EXPECT_STREQ(rule.tilePath, row.tilePath);
+        }
+        const float ruleValues[] = {rule.red, rule.green, rule.blue, rule.heightLow, rule.heightHigh,
+                                    rule.heightFade, rule.slopeLow, rule.slopeHigh, rule.slopeFade,
+                                    rule.orientationStrength, rule.orientation};
+        const float rowValues[] = {row.red, row.green, row.blue, row.heightLow, row.heightHigh, row.heightFade,
+                                   row.slopeLow, row.slopeHigh, row.slopeFade, row.strength, row.orientation};
+        for (int n = 0; n < 11; ++n) EXPECT_EQ(ruleValues[n], rowValues[n]) << "value " << n;
+    }
+
+    test_support::ScratchDirectory scratch;
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator);
     ASSERT_EQ(generator.layers().size(), 6u);
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k + 1);
@@ -125,7 +150,7 @@ void writeSmallBmp(const char* path, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 TEST(ViewerLayers, LoadsTheTilesFromTexturesAndGrassTwice) {
-    texgen_test::ScratchDirectory scratch;
+    test_support::ScratchDirectory scratch;
     std::filesystem::create_directory("textures");
     writeSmallBmp("textures/steep.bmp", 10, 20, 30);
     writeSmallBmp("textures/grass.bmp", 40, 50, 60);

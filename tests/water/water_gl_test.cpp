@@ -1,8 +1,9 @@
 // The water's GL side in an offscreen context: what drawWater sends (read back in feedback
 // mode) and the state it leaves.
-#include "water/water.h"
+#include "water/water_gl.h"
 
-#include "offscreen_gl.h"
+#include "support/offscreen_gl.h"
+#include "support/scratch_directory.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 class WaterGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gl_.ready()) GTEST_SKIP() << "no offscreen GL: " << gl_.why();
+        REQUIRE_OFFSCREEN_GL(gl_);
         // Everything the sheet covers maps inside the clip volume, to window x, y in 0..2000.
         glViewport(0, 0, 2000, 2000);
         glMatrixMode(GL_PROJECTION);
@@ -24,7 +25,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
-    OffscreenGl gl_;
+    test_support::OffscreenGl gl_;
 };
 
 // Feedback of GL_3D_COLOR_TEXTURE: x, y, z, r, g, b, a, s, t, r, q per vertex.
@@ -92,6 +93,24 @@ TEST_F(WaterGl, DrawsEveryCellUnlitUnculledWithTheTableVertices) {
     EXPECT_EQ(modelView[12], -68.0f);
     EXPECT_EQ(modelView[13], 10.0f);
     EXPECT_EQ(modelView[14], -68.0f);
+}
+
+TEST_F(WaterGl, WithoutTheTextureFileTheGridIsStillAnimated) {
+    // A working directory with no textures/ folder: the load fails, the name stays.
+    auto water = std::make_unique<WaterSurface>();
+    water->phases[5][5] = 1.0f;
+    {
+        test_support::ScratchDirectory scratch;
+        initWater(*water);
+    }
+    EXPECT_EQ(water->texture, 0u);
+    EXPECT_EQ(water->amplitude, 2.0f);
+    EXPECT_EQ(water->phases[5][5], 0.0f);
+    animateWater(*water);
+    EXPECT_NEAR(water->heights[32][36], -1.9134f, 5e-5f);
+    WaterVertex cell[6];
+    waterCellVertices(*water, 32, 35, cell);
+    EXPECT_EQ(cell[3].y, water->heights[32][36]);
 }
 
 }  // namespace

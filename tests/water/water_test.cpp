@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,26 +97,6 @@ TEST(WaterPhase, StillAdvancesAfterTenMillionSteps) {
         ASSERT_NEAR(advance, 0.01f, 1e-6f) << "step " << step;
         phase = next;
     }
-}
-
-TEST(WaterSetUp, WithoutTheTextureFileTheGridIsStillAnimated) {
-    // A working directory with no textures/ folder: the load fails, the name stays.
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "water_test_no_texture";
-    std::filesystem::create_directories(directory);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-    auto water = std::make_unique<WaterSurface>();
-    water->phases[5][5] = 1.0f;
-    initWater(*water);
-    std::filesystem::current_path(previous);
-    EXPECT_EQ(water->texture, 0u);
-    EXPECT_EQ(water->amplitude, 2.0f);
-    EXPECT_EQ(water->phases[5][5], 0.0f);
-    animateWater(*water);
-    EXPECT_NEAR(water->heights[32][36], -1.9134f, 5e-5f);
-    WaterVertex cell[6];
-    waterCellVertices(*water, 32, 35, cell);
-    EXPECT_EQ(cell[3].y, water->heights[32][36]);
 }
 
 TEST(WaterCell, VertexTable) {

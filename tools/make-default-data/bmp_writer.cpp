@@ -1,8 +1,7 @@
 // Encoding of 24-bit BMP files and writing byte buffers to disk.
 #include "bmp_writer.h"
 
-#include <cstdio>
-#include <memory>
+#include "image/file_io.h"
 
 namespace defaultdata {
 
@@ -55,10 +54,7 @@ std::vector<uint8_t> encodeBmp24(int width, int height, const std::vector<uint8_
 }
 
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    return std::fclose(file.release()) == 0 && written;
+    return writeWholeFile(path.c_str(), CreateMode::Replace, {{bytes.data(), bytes.size()}}).ok();
 }
 
 }  // namespace defaultdata

@@ -14,7 +14,7 @@ namespace defaultdata {
 std::vector<uint8_t> encodeBmp24(int width, int height, const std::vector<uint8_t>& pixels);
 
 // Writes bytes to path, replacing any file there. Returns false when creating, writing or
-// closing the file fails.
+// closing the file fails (a file cut short is removed).
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace defaultdata

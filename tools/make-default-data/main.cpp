@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const std::string heightmapPath = (heightmapDirectory / "Four Big Mountains.tga").string();
     // writeTga takes the bottom row first, which is the order makeHeightmap returns.
     if (writeTga(heightmapPath.c_str(), defaultdata::kHeightmapSize, defaultdata::kHeightmapSize, 8,
-                 defaultdata::makeHeightmap()) != kTgaWriteOk) {
+                 defaultdata::makeHeightmap()) != TgaWriteStatus::Ok) {
         std::fprintf(stderr, "make-default-data: cannot write %s\n", heightmapPath.c_str());
         ok = false;
     }

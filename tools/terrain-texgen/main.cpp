@@ -69,36 +69,36 @@ int run(int argc, char** argv) {
     // Loaded and rescaled as the viewer does at start-up (the rescale prints its line), without
     // the normals: the synthesis derives its own from the sampled heights.
     HeightField field;
-    const int loadStatus = loadHeightField(field, heightmapPath, 0);
-    if (loadStatus != kHeightFieldOk) {
+    const HeightFieldStatus loadStatus = loadHeightField(field, heightmapPath, 0);
+    if (loadStatus != HeightFieldStatus::Ok) {
         std::fprintf(stderr, "terrain-texgen: cannot load the heightmap \"%s\" (status %d)\n", heightmapPath,
-                     loadStatus);
+                     static_cast<int>(loadStatus));
         return 1;
     }
-    const int scaleStatus = scaleHeightField(field, 0.0f, 40.0f);
-    if (scaleStatus != kHeightFieldOk) {
+    const HeightFieldStatus scaleStatus = scaleHeightField(field, 0.0f, 40.0f);
+    if (scaleStatus != HeightFieldStatus::Ok) {
         std::fprintf(stderr, "terrain-texgen: cannot rescale the heightmap \"%s\" (status %d)\n", heightmapPath,
-                     scaleStatus);
+                     static_cast<int>(scaleStatus));
         return 1;
     }
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0.0f, 0.0f);
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0.0f, 0.0f);
 
     if (endsWith(outputPath, ".tga")) {
         // TGA rows run bottom to top, so texture row 0 (sample y = 0) is the picture's bottom row.
         std::vector<uint8_t> pixels(image.begin(), image.end());
         if (writeTga(outputPath.c_str(), kTerrainTextureSize, kTerrainTextureSize, 24, std::move(pixels)) !=
-            kTgaWriteOk) {
+            TgaWriteStatus::Ok) {
             std::fprintf(stderr, "terrain-texgen: cannot write \"%s\"\n", outputPath.c_str());
             return 1;
         }
         return 0;
     }
-    const std::string error = writeRawTexture(outputPath.c_str(), image.data(), image.size());
-    if (!error.empty()) {
-        std::fprintf(stderr, "terrain-texgen: %s\n", error.c_str());
+    const FileWriteResult written = writeRawTexture(outputPath.c_str(), image.data(), image.size());
+    if (!written.ok()) {
+        std::fprintf(stderr, "terrain-texgen: %s\n", cannotWriteMessage(outputPath.c_str(), written).c_str());
         return 1;
     }
     return 0;

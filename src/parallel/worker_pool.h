@@ -1,7 +1,7 @@
 // A lazily started set of threads that run one job at a time together with the calling thread,
-// so a generation does not pay for starting and ending its threads (about 1 ms for 14 threads
-// here, a third of a whole generation). Plain std::thread: no library to add for one loop over
-// rows. Internal to texgen.
+// so a texture synthesis does not pay for starting and ending its threads (about 1 ms for 14
+// threads here, a third of a whole generation). Plain std::thread: no library to add for one loop
+// over rows. Below terrain and texgen, so either can share out work without a library cycle.
 #pragma once
 
 #include <condition_variable>

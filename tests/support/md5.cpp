@@ -1,14 +1,9 @@
-// MD5 digest (RFC 1321) as lowercase hex, for comparing decoded pixel buffers with the digests
-// listed beside the image test data.
-#pragma once
+// MD5 over a byte buffer: padding, then the 64 rounds per block of RFC 1321.
+#include "support/md5.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
+namespace test_support {
 
-inline std::string md5Hex(const uint8_t* data, size_t size) {
+std::string md5Hex(const uint8_t* data, size_t size) {
     static const uint32_t kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
                                         5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
                                         4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
@@ -24,7 +19,8 @@ inline std::string md5Hex(const uint8_t* data, size_t size) {
         0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
     // Message, one 0x80 byte, zeros up to 56 mod 64, then the length in bits, little-endian.
-    std::vector<uint8_t> message(data, data + size);
+    std::vector<uint8_t> message;
+    if (size > 0) message.assign(data, data + size);
     message.push_back(0x80);
     while (message.size() % 64 != 56) message.push_back(0);
     const uint64_t bits = static_cast<uint64_t>(size) * 8;
@@ -78,4 +74,4 @@ inline std::string md5Hex(const uint8_t* data, size_t size) {
     return hex;
 }
 
-inline std::string md5Hex(const std::vector<uint8_t>& bytes) { return md5Hex(bytes.data(), bytes.size()); }
+}  // namespace test_support

@@ -4,8 +4,9 @@
 #include "texgen/height_sampling.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
-#include "literal_reference.h"
-#include "texgen_test_support.h"
+#include "support/literal_reference.h"
+#include "support/fixtures.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -20,9 +22,8 @@
 
 namespace {
 
-using texgen_test::constantField;
-using texgen_test::mountainField;
-using texgen_test::resetLight;
+using test_support::constantField;
+using test_support::mountainField;
 
 uint32_t texelAt(const TextureBytes& image, int i, int j) {
     const size_t offset = (size_t(i) * kTerrainTextureSize + j) * 3;
@@ -65,13 +66,8 @@ TEST(SampleHeightWrapped, EqualsTheDirectFormulaOnAField) {
             ASSERT_EQ(sampleHeightWrapped(field, x, y), literal::sampleHeight(field, x, y)) << x << "," << y;
 }
 
-class Synthesis : public ::testing::Test {
-protected:
-    void SetUp() override { resetLight(); }
-};
-
-TEST_F(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
-    texgen_test::ScratchDirectory scratch;   // no "textures/" here
+TEST(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
+    test_support::ScratchDirectory scratch;   // no "textures/" here
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
     const struct {
@@ -80,7 +76,8 @@ TEST_F(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
     } cases[] = {{0.0f, 62u + 256u * 62u + 65536u * 130u}, {40.0f, 97u + 256u * 40u + 65536u * 16u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
-        const TextureBytes image = synthesizeTerrainTexture(generator, constantField(256, 256, c.height), 0, 0);
+        const TextureBytes image =
+            synthesizeTerrainTexture(generator, constantField(256, 256, c.height), kTextureLightDirection, 0, 0);
         ASSERT_EQ(image.size(), kTerrainTextureBytes);
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; ++i)
@@ -89,12 +86,12 @@ TEST_F(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
     }
 }
 
-TEST_F(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
+TEST(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0, 0);
-    const Vec3 light = textureLightDirection;
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
+    const Vec3 light = kTextureLightDirection;
     long mismatches = 0, first = -1;
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
@@ -109,18 +106,19 @@ TEST_F(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
 
 // Odd rules (reversed slope band, fade 0, other orientations and fades), tiles whose sizes do not
 // divide the texture, a field smaller than the texture and origins off the quarter grid.
-TEST_F(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
+TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
     TerrainTextureGenerator generator;
-    generator.addLayer(texgen_test::patternTile(37, 23, 4), 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30);
+    generator.addLayer({nullptr, 10, 20, 30, 2, 6, 0.5f, 50, 5, 25, 2, 30}, test_support::patternTile(37, 23, 4));
     generator.addLayer(nullptr, 200, 100, 50, 0, 3, 0, 0, 45, 3, -0.5f, 200);
-    generator.addLayer(texgen_test::patternTile(5, 300, 5), 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45);
+    generator.addLayer({nullptr, 0, 0, 0, 4, 9, 2, 20, 80, 15, 1, -45}, test_support::patternTile(5, 300, 5));
     generator.addLayer(nullptr, 90, 250, 10, 7, 2, 1, 0, 90, 10, 0, 0);
     const HeightField field = mountainField(61, 45);
     const float origins[][2] = {{0.0f, 0.0f}, {0.1f, 17.7f}, {3.3f, 0.05f}, {1000.125f, 0.3f}};
     for (const auto& origin : origins) {
         SCOPED_TRACE(testing::Message() << origin[0] << "," << origin[1]);
-        const TextureBytes image = synthesizeTerrainTexture(generator, field, origin[0], origin[1]);
-        const Vec3 light = textureLightDirection;
+        const TextureBytes image =
+            synthesizeTerrainTexture(generator, field, kTextureLightDirection, origin[0], origin[1]);
+        const Vec3 light = kTextureLightDirection;
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; i += (i < 8 || i > 1015) ? 1 : 13)
             for (int j = 0; j < kTerrainTextureSize; ++j)
@@ -129,35 +127,42 @@ TEST_F(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
         EXPECT_EQ(mismatches, 0);
         // The one-texel-at-a-time kernel, over the whole image.
         const TextureBytes scalar =
-            synthesizeTerrainTextureWith(RowKernel::Scalar, generator, field, origin[0], origin[1]);
+            synthesizeTerrainTextureWith(RowKernel::Scalar, generator, field, kTextureLightDirection, origin[0],
+                                         origin[1]);
         EXPECT_EQ(firstDifference(image, scalar), -1);
     }
 }
 
-TEST_F(Synthesis, SameBytesForAnyThreadCount) {
+TEST(Synthesis, SameBytesForAnyThreadCount) {
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 64, 96);
+    test_support::addViewerLikeLayers(generator, 64, 96);
     const HeightField field = mountainField(256, 256);
-    const TextureBytes single = synthesizeTerrainTexture(generator, field, 0, 0, 1);
+    const TextureBytes single = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0, 1);
     const unsigned counts[] = {2, 7, 15, 64, 5000, 0};
     for (unsigned count : counts)
-        EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, field, 0, 0, count)), -1) << count;
+        EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0, count)), -1) << count;
 }
 
-TEST_F(Synthesis, NormalisingTheLightAgainKeepsIt) {
+// The light is (-1, -1, -1) normalised by the rule of the synthesis, and normalising it again
+// changes neither it nor the texture.
+TEST(Synthesis, TheLightIsTheNormalisedDiagonalAndStaysSo) {
+    Vec3 normalised(-1, -1, -1);
+    normalised.normalizeByReciprocal();
+    for (const float component : {normalised.x, normalised.y, normalised.z}) EXPECT_EQ(component, -0.57735026f);
+    EXPECT_EQ(std::memcmp(&normalised, &kTextureLightDirection, sizeof(Vec3)), 0);
+    Vec3 again = kTextureLightDirection;
+    again.normalizeByReciprocal();
+    EXPECT_EQ(std::memcmp(&again, &kTextureLightDirection, sizeof(Vec3)), 0);
+
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(64, 64);
-    textureLightDirection = Vec3(-1, -1, -1);
-    const TextureBytes first = synthesizeTerrainTexture(generator, field, 0, 0);
-    const TextureBytes second = synthesizeTerrainTexture(generator, field, 0, 0);
-    EXPECT_EQ(textureLightDirection.x, -0.57735026f);
-    EXPECT_EQ(textureLightDirection.y, -0.57735026f);
-    EXPECT_EQ(textureLightDirection.z, -0.57735026f);
+    const TextureBytes first = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
+    const TextureBytes second = synthesizeTerrainTexture(generator, field, again, 0, 0);
     EXPECT_EQ(firstDifference(first, second), -1);
 }
 
-TEST_F(Synthesis, EdgeTexelsReadTheOppositeEdge) {
+TEST(Synthesis, EdgeTexelsReadTheOppositeEdge) {
     TerrainTextureGenerator generator;
     generator.addLayer(nullptr, 255, 255, 255, 0, 10, 1, 0, 90, 10, 0, 90);
     HeightField lastRow = constantField(256, 256, 0.0f);
@@ -167,8 +172,8 @@ TEST_F(Synthesis, EdgeTexelsReadTheOppositeEdge) {
         lastColumn.heights[k * 256 + 255] = 20.0f;
     }
     const uint32_t level = 172u * 65793u;
-    const TextureBytes rowImage = synthesizeTerrainTexture(generator, lastRow, 0, 0);
-    const TextureBytes columnImage = synthesizeTerrainTexture(generator, lastColumn, 0, 0);
+    const TextureBytes rowImage = synthesizeTerrainTexture(generator, lastRow, kTextureLightDirection, 0, 0);
+    const TextureBytes columnImage = synthesizeTerrainTexture(generator, lastColumn, kTextureLightDirection, 0, 0);
     // Row 0 takes hU from the last row, column 0 takes hL from the last column: the slope there
     // faces the light less than level ground does.
     EXPECT_NE(texelAt(rowImage, 0, 100), level);
@@ -178,10 +183,10 @@ TEST_F(Synthesis, EdgeTexelsReadTheOppositeEdge) {
     EXPECT_EQ(texelAt(columnImage, 100, 4), level);
 }
 
-TEST_F(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
+TEST(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
-    const TextureBytes half = synthesizeTerrainTexture(generator, mountainField(128, 128), 0, 0);
+    test_support::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
+    const TextureBytes half = synthesizeTerrainTexture(generator, mountainField(128, 128), kTextureLightDirection, 0, 0);
     long mismatches = 0;
     for (int i = 0; i < 512; ++i)
         for (int j = 0; j < 512; ++j) {
@@ -192,20 +197,20 @@ TEST_F(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
         }
     EXPECT_EQ(mismatches, 0);
 
-    const TextureBytes full = synthesizeTerrainTexture(generator, mountainField(256, 256), 0, 0);
+    const TextureBytes full = synthesizeTerrainTexture(generator, mountainField(256, 256), kTextureLightDirection, 0, 0);
     long repeats = 0;
     for (int i = 0; i < 512; ++i)
         for (int j = 0; j < 512; ++j) repeats += texelAt(full, i, j + 512) == texelAt(full, i, j);
     EXPECT_LT(repeats, 512 * 512 / 2);
 }
 
-TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
-    texgen_test::ScratchDirectory scratch;
+TEST(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
+    test_support::ScratchDirectory scratch;
     TerrainTextureGenerator generator;
-    texgen_test::addViewerLikeLayers(generator, 256, 256);
+    test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, 0, 0);
-    ASSERT_EQ(writeRawTexture("img.raw", image.data(), image.size()), "");
+    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
+    ASSERT_TRUE(writeRawTexture("img.raw", image.data(), image.size()).ok());
     ASSERT_EQ(std::filesystem::file_size("img.raw"), 3145728u);
 
     std::vector<uint8_t> bytes(3145728);
@@ -222,38 +227,11 @@ TEST_F(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
         const float left = sampleHeightWrapped(field, x - 0.25f, y), right = sampleHeightWrapped(field, x + 0.25f, y);
         Vec3 normal = cross(Vec3(0, up - down, 0.5f), Vec3(0.5f, left - right, 0));
         normal.normalizeByReciprocal();
-        return generator.shadeTexel(h, normal, x, y);
+        return generator.shadeTexel(h, normal, x, y, kTextureLightDirection);
     };
     EXPECT_EQ(bytes[0] + 256u * bytes[1] + 65536u * bytes[2], shadeAt(0.0f, 0.0f));
     const size_t last = bytes.size() - 3;
     EXPECT_EQ(bytes[last] + 256u * bytes[last + 1] + 65536u * bytes[last + 2], shadeAt(255.75f, 255.75f));
-}
-
-TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {
-    const TextureBytes image(kTerrainTextureBytes, 7);
-    const std::string error = writeRawTexture("/nonexistent-directory/img.raw", image.data(), image.size());
-    EXPECT_EQ(error.rfind("Cannot write /nonexistent-directory/img.raw: ", 0), 0u) << error;
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_NE(writeRawTexture("/dev/full", image.data(), image.size()), "");
-        EXPECT_TRUE(std::filesystem::exists("/dev/full"));
-    }
-}
-
-// A file size limit makes the write fail part-way, after the file was created: it must go.
-TEST(WriteRawTexture, RemovesAFileCutShort) {
-    texgen_test::ScratchDirectory scratch;
-    const TextureBytes image(kTerrainTextureBytes, 7);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const std::string error = writeRawTexture("img.raw", image.data(), image.size());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
-    EXPECT_EQ(error.rfind("Cannot write img.raw: ", 0), 0u) << error;
-    EXPECT_FALSE(std::filesystem::exists("img.raw"));
 }
 
 }  // namespace

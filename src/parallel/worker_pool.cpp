@@ -1,5 +1,5 @@
-// The texture synthesis' worker threads: started on demand, parked between runs.
-#include "texgen/worker_pool.h"
+// The process's worker threads: started on demand, parked between runs.
+#include "parallel/worker_pool.h"
 
 #include <system_error>
 

@@ -1,24 +1,19 @@
-// A direct, unoptimised rendering of the texel rule and the generation loop (trigonometry per
-// layer per texel, a remainder per height read): the yardstick the fast synthesis must match
-// byte for byte in the tests, and the baseline of the synthesis benchmark.
-#pragma once
-
-#include "terrain/height_field.h"
-#include "texgen/texture_layers.h"
+// The texel rule and the generation loop written out directly from their description: a
+// trigonometric function per layer per texel, a floor and a remainder per height read.
+#include "support/literal_reference.h"
 
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <utility>
-#include <vector>
 
 namespace literal {
 
-inline float heightAt(const HeightField& field, int column, int row) {
+float heightAt(const HeightField& field, int column, int row) {
     return field.heights[((row + field.depth) % field.depth) * field.width + ((column + field.width) % field.width)] /
            40.0f;
 }
 
-inline float sampleHeight(const HeightField& field, float x, float y) {
+float sampleHeight(const HeightField& field, float x, float y) {
     const int ix = static_cast<int>(std::floor(x));
     const int iy = static_cast<int>(std::floor(y));
     const float fx = x - ix;
@@ -29,9 +24,9 @@ inline float sampleHeight(const HeightField& field, float x, float y) {
     return q > 1 ? 40 : q * 40;
 }
 
-inline float radians(float degrees) { return static_cast<float>(degrees * 3.14159256 / 180); }
+float radians(float degrees) { return static_cast<float>(degrees * 3.14159256 / 180); }
 
-inline void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, float& blue) {
+void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, float& blue) {
     const int column = X % tile.sizeX;
     const int row = Y % tile.sizeY;
     const uint8_t* pixel = &tile.data[(row * tile.sizeX + column) * 3];
@@ -40,7 +35,7 @@ inline void readTile(const RgbImage& tile, int X, int Y, float& red, float& gree
     blue = pixel[2] / 255.0f;
 }
 
-inline uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
+uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
                       const Vec3& light) {
     struct Sample {
         float weight, red, green, blue;
@@ -112,7 +107,7 @@ inline uint32_t shade(const std::vector<TextureLayer>& layers, float height, con
 }
 
 // Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B.
-inline uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX,
+uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX,
                       float originY, int i, int j, const Vec3& light) {
     const float x = j * 0.25f + originX;
     const float y = i * 0.25f + originY;

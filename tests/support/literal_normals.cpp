@@ -1,19 +1,13 @@
-// The vertex-normal rule written out directly, case table and all: a case chosen per grid point,
-// a triangle normal through Vec3 per triangle, normalised, summed, normalised and flipped to world
-// space. The yardstick the fast normals pass must match bit for bit, and the benchmark's baseline.
-// Triangles with a corner outside the grid (grids of one row or one column) are dropped, and a
-// point left with none faces straight up.
-#pragma once
-
-#include "math/vec3.h"
-#include "terrain/height_field.h"
+// The vertex-normal rule written out directly from its case table: a case chosen per grid
+// point, a triangle normal through Vec3 per triangle, normalised, summed, normalised and turned
+// to world space.
+#include "support/literal_normals.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace literal {
 
-inline std::vector<Vec3> vertexNormals(const HeightField& field) {
+std::vector<Vec3> vertexNormals(const HeightField& field) {
     struct Steps {
         int column1, row1, column2, row2;
     };

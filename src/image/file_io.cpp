@@ -1,0 +1,82 @@
+// Non-blocking opens of regular files and whole-file writes through POSIX descriptors, so that
+// every failure (create, short write, close) is seen.
+#include "image/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The errno value of a failed call; EIO where the call failed without setting one.
+int lastError() { return errno != 0 ? errno : EIO; }
+
+int writeAll(int descriptor, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        errno = 0;
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (written == 0) return EIO;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
+FileHandle openRegularFile(const char* path, OpenFailure* failure) {
+    OpenFailure ignored;
+    OpenFailure& why = failure != nullptr ? *failure : ignored;
+    why = OpenFailure::CannotOpen;
+    const int descriptor = path == nullptr ? -1 : ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    why = OpenFailure::NotRegular;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    FileHandle file(fdopen(descriptor, "rb"));
+    if (!file) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    why = OpenFailure::None;
+    return file;
+}
+
+FileWriteResult writeWholeFile(const char* path, CreateMode mode, std::initializer_list<ByteSpan> parts) {
+    FileWriteResult result;
+    if (path == nullptr) {
+        result.error = EINVAL;
+        return result;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == CreateMode::Exclusive ? O_EXCL : O_TRUNC);
+    errno = 0;
+    const int descriptor = ::open(path, flags, 0666);
+    if (descriptor < 0) {
+        result.error = lastError();
+        return result;
+    }
+    for (const ByteSpan& part : parts) {
+        result.error = writeAll(descriptor, part.data, part.size);
+        if (result.error != 0) break;
+    }
+    struct stat info;
+    const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    errno = 0;
+    if (::close(descriptor) != 0 && result.error == 0) result.error = lastError();
+    if (result.error != 0 && regular) ::unlink(path);
+    return result;
+}
+
+std::string cannotWriteMessage(const char* path, FileWriteResult result) {
+    return std::string("Cannot write ") + (path != nullptr ? path : "") + ": " + std::strerror(result.error);
+}

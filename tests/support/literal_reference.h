@@ -1,0 +1,36 @@
+// A direct, unoptimised rendering of the texel rule and the generation loop (trigonometry per
+// layer per texel, a remainder per height read): the yardstick the fast synthesis must match
+// byte for byte in the tests, and the baseline of the synthesis benchmark.
+#pragma once
+
+#include "image/bmp.h"
+#include "math/vec3.h"
+#include "terrain/height_field.h"
+#include "texgen/texture_layers.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace literal {
+
+// The normalised height of grid point (column, row), indices wrapped around the field.
+float heightAt(const HeightField& field, int column, int row);
+
+// The wrapped bilinear sampler: a quarter of the interpolated height.
+float sampleHeight(const HeightField& field, float x, float y);
+
+// Degrees to radians with the rule's pi, 3.14159256.
+float radians(float degrees);
+
+// The tile pixel at (X mod sizeX, Y mod sizeY) as three floats on 0..1.
+void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, float& blue);
+
+// Colour of one texel, R + 256 G + 65536 B.
+uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
+               const Vec3& light);
+
+// Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B.
+uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
+               int i, int j, const Vec3& light);
+
+}  // namespace literal
