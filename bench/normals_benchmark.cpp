@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,18 +50,29 @@ void BM_NormalsLiteral(benchmark::State& state) {
 
 void BM_Normals(benchmark::State& state) {
     HeightField field = hillField(int(state.range(0)));
+    const unsigned threads = unsigned(state.range(1));
     for (auto _ : state) {
-        computeVertexNormals(field);
+        computeVertexNormals(field, threads);
         benchmark::DoNotOptimize(field.normals.data());
     }
     if (std::memcmp(field.normals.data(), literal::vertexNormals(field).data(), field.normals.size() * sizeof(Vec3)) != 0) {
         state.SkipWithError("the normals pass and the literal rule differ");
         return;
     }
-    reportPerSample(state, field, "normals pass");
+    reportPerSample(state, field,
+                    "normals pass, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
 }
 
-BENCHMARK(BM_NormalsLiteral)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Normals)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+const int kAllThreads = int(std::thread::hardware_concurrency() == 0 ? 1 : std::thread::hardware_concurrency());
+
+BENCHMARK(BM_NormalsLiteral)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Normals)
+    ->Args({256, 1})
+    ->Args({256, kAllThreads})
+    ->Args({1024, 1})
+    ->Args({1024, kAllThreads})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace

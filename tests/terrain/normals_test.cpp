@@ -152,6 +152,19 @@ TEST(ComputeVertexNormals, EveryNormalHasTheBitsOfTheLiteralRule) {
     }
 }
 
+// Fields big enough to be shared out over the pool get the same bits for any thread count.
+TEST(ComputeVertexNormals, SameBitsForAnyThreadCount) {
+    HeightField field = fieldFrom(301, 217, [](int column, int row) {
+        return float(int(20.0 + 19.0 * std::sin(column * 0.05) * std::cos(row * 0.07))) / 255.0f * 40.0f;
+    });
+    const std::vector<Vec3> expected = literal::vertexNormals(field);
+    for (unsigned threads : {1u, 2u, 7u, 64u, 0u}) {
+        field.normals.assign(field.normals.size(), Vec3(9.0f, 9.0f, 9.0f));
+        computeVertexNormals(field, threads);
+        EXPECT_EQ(std::memcmp(field.normals.data(), expected.data(), expected.size() * sizeof(Vec3)), 0) << threads;
+    }
+}
+
 TEST(ComputeVertexNormals, RowRangesFillOnlyTheirRows) {
     HeightField field = fieldFrom(11, 9, [](int column, int row) { return float((column * 7 + row * 3) % 5); });
     const std::vector<Vec3> expected = literal::vertexNormals(field);
