@@ -30,43 +30,7 @@ inline void storeTexel(uint8_t* texel, uint32_t colour) {
     texel[2] = uint8_t((colour >> 16) & 0xFFu);
 }
 
-bool processorHasAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
 }  // namespace
-
-bool rowKernelAvailable(RowKernel kernel) {
-    switch (kernel) {
-    case RowKernel::Avx2: {
-        static const bool available = avx2KernelBuilt() && processorHasAvx2();
-        return available;
-    }
-    case RowKernel::Sse2:
-#if defined(__SSE2__)
-        return true;
-#else
-        return false;
-#endif
-    case RowKernel::Fastest:
-    case RowKernel::Scalar:
-        return true;
-    }
-    return false;
-}
-
-RowKernel resolveRowKernel(RowKernel kernel) {
-    if (kernel == RowKernel::Scalar) return kernel;
-    if (kernel == RowKernel::Fastest || kernel == RowKernel::Avx2) {
-        if (rowKernelAvailable(RowKernel::Avx2)) return RowKernel::Avx2;
-        kernel = RowKernel::Sse2;
-    }
-    return rowKernelAvailable(RowKernel::Sse2) ? RowKernel::Sse2 : RowKernel::Scalar;
-}
 
 GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field,
                         const TextureSampling& sampling) {

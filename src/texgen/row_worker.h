@@ -92,19 +92,20 @@ private:
 
     const GenerationPlan& plan;
     const RowKernel kernel;
-    // Both vector kernels: per tiled layer, its tile's pixels for the current tile row expanded
-    // to one float per texel column (red, green, blue rows), and the tile row they are of.
+    // The vector kernels: per tiled layer, its tile's pixels for the current tile row expanded to
+    // one float per texel column (red, green, blue rows), and the tile row they are of. The AVX2
+    // kernel expands only the layers whose tile pixels it cannot pick by lane (see the plan).
     std::vector<LayerRowColour> colours;
     std::vector<std::vector<float>> tileRowColours;
     std::vector<size_t> colourRowOffset;
     // The AVX2 kernel.
     std::vector<Avx2LayerLanes> layerLanes;
-    std::vector<Avx2TileColour> tileColours;          // per layer
-    std::vector<std::vector<float>> tilePixelRows;    // per layer read by pixel: red, green, blue rows
-    std::vector<Avx2TexelGeometry> eightGeometry;   // one per eight texels of the row
-    std::vector<EightLanes> eightTotals;            // one per eight texels
-    std::vector<EightLanes> eightApplies, eightWeights;   // per eight texels and layer
-    std::vector<uint8_t> layerUsed;                 // per layer: applies somewhere in the row
+    std::vector<Avx2TileColour> tileColours;             // per layer
+    std::vector<std::vector<float>> tilePixelRows;       // per layer read by pixel: red, green, blue rows
+    std::vector<Avx2TexelGeometry> eightGeometry;        // one per eight texels of the row
+    std::vector<EightLanes> eightTotals;                 // one per eight texels
+    std::vector<EightLanes> eightApplies, eightWeights;  // per eight texels and layer
+    std::vector<uint8_t> layerUsed;                      // per layer: applies somewhere in the row
 #if defined(__SSE2__)
     std::vector<FourTexelGeometry> rowGeometry;   // one per four texels of the row
     std::vector<FourLanes> applies, weights;

@@ -3,12 +3,51 @@
 
 #include "texgen/row_claims.h"
 #include "texgen/row_worker.h"
+#include "texgen/texel_shading_avx2.h"
 #include "parallel/worker_pool.h"
 
 #include <algorithm>
 #include <functional>
 #include <new>
 #include <thread>
+
+namespace {
+
+bool processorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool rowKernelAvailable(RowKernel kernel) {
+    switch (kernel) {
+    case RowKernel::Avx2: {
+        static const bool available = avx2KernelBuilt() && processorHasAvx2();
+        return available;
+    }
+    case RowKernel::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case RowKernel::Fastest:
+    case RowKernel::Scalar:
+        return true;
+    }
+    return false;
+}
+
+RowKernel resolveRowKernel(RowKernel kernel) {
+    if (kernel == RowKernel::Scalar) return kernel;
+    const bool avx2Asked = kernel == RowKernel::Fastest || kernel == RowKernel::Avx2;
+    if (avx2Asked && rowKernelAvailable(RowKernel::Avx2)) return RowKernel::Avx2;
+    return rowKernelAvailable(RowKernel::Sse2) ? RowKernel::Sse2 : RowKernel::Scalar;
+}
 
 TextureSampling fittedTextureSampling(int width, int depth) {
     TextureSampling sampling;
