@@ -242,7 +242,10 @@ TEST(LoadAndScaleHeightField, IsTheLoadFollowedByTheRescale) {
             EXPECT_EQ(together.heights, apart.heights);
             EXPECT_EQ(together.colours, apart.colours);
             ASSERT_EQ(together.normals.size(), apart.normals.size());
-            EXPECT_EQ(std::memcmp(together.normals.data(), apart.normals.data(), apart.normals.size() * sizeof(Vec3)), 0);
+            if (!apart.normals.empty()) {
+                EXPECT_EQ(std::memcmp(together.normals.data(), apart.normals.data(), apart.normals.size() * sizeof(Vec3)),
+                          0);
+            }
         }
     }
 }
