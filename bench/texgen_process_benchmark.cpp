@@ -99,6 +99,7 @@ void BM_TexgenProcess(benchmark::State& state) {
             return;
         }
     }
+    std::remove("texgen-process-benchmark.raw");
     state.SetLabel("terrain-texgen, whole process, " + std::to_string(cores) + (cores == 1 ? " core" : " cores"));
 }
 
@@ -123,20 +124,9 @@ int literalTexgen() {
     return writeRawTexture("literal-process-benchmark.raw", image.data(), image.size()).ok() ? 0 : 1;
 }
 
-void BM_LiteralProcess(benchmark::State& state) {
-    if (!defaultDataPresent()) {
-        state.SkipWithError("needs the default data in the working directory");
-        return;
-    }
-    for (auto _ : state) {
-        if (!runProcess(1, literalTexgen)) {
-            state.SkipWithError("the literal rendering failed");
-            return;
-        }
-    }
-    // Counts only if both processes wrote the same bytes.
-    std::FILE* a = std::fopen("literal-process-benchmark.raw", "rb");
-    std::FILE* b = std::fopen("texgen-process-benchmark.raw", "rb");
+bool sameFileBytes(const char* first, const char* second) {
+    std::FILE* a = std::fopen(first, "rb");
+    std::FILE* b = std::fopen(second, "rb");
     bool same = a != nullptr && b != nullptr;
     for (int ca = 0, cb = 0; same && ca != EOF;) {
         ca = std::fgetc(a);
@@ -145,10 +135,31 @@ void BM_LiteralProcess(benchmark::State& state) {
     }
     if (a != nullptr) std::fclose(a);
     if (b != nullptr) std::fclose(b);
+    return same;
+}
+
+void BM_LiteralProcess(benchmark::State& state) {
+    const std::string program = besideThisProgram("terrain-texgen");
+    if (!defaultDataPresent() || access(program.c_str(), X_OK) != 0) {
+        state.SkipWithError("needs the default data in the working directory and terrain-texgen beside this program");
+        return;
+    }
+    for (auto _ : state) {
+        if (!runProcess(1, literalTexgen)) {
+            state.SkipWithError("the literal rendering failed");
+            return;
+        }
+    }
+    // Counts only if terrain-texgen writes the same bytes.
+    const bool texgenRan = runProcess(allCores(), [&] {
+        execl(program.c_str(), "terrain-texgen", kHeightmap, "texgen-process-benchmark.raw", static_cast<char*>(nullptr));
+        return 127;
+    });
+    const bool same = texgenRan && sameFileBytes("literal-process-benchmark.raw", "texgen-process-benchmark.raw");
     std::remove("literal-process-benchmark.raw");
     std::remove("texgen-process-benchmark.raw");
     if (!same) {
-        state.SkipWithError("terrain-texgen and the literal rendering wrote different bytes (run BM_TexgenProcess first)");
+        state.SkipWithError("terrain-texgen and the literal rendering wrote different bytes");
         return;
     }
     state.SetLabel("the rule written out, whole process, 1 core, same bytes as terrain-texgen");

@@ -8,8 +8,6 @@
 
 #include <immintrin.h>
 
-#include <cmath>
-
 namespace {
 
 inline __m256 load(const EightLanes& lanes) { return _mm256_load_ps(lanes.lane); }
@@ -232,10 +230,12 @@ void prepareAvx2LayerLanes(const PreparedLayer& layer, Avx2LayerLanes& lanes) {
     broadcast(layer.heightHigh, lanes.heightHigh);
     broadcast(layer.heightFade, lanes.heightFade);
     lanes.orientationShiftMoves = layer.orientationStrength != 0.0f;
-    int exponent = 0;
-    const float mantissa = std::frexp(layer.heightFade, &exponent);
-    // 2^-125 .. 2^126: the reciprocal is a normal float too.
-    lanes.heightFadeIsPowerOfTwo = mantissa == 0.5f && exponent >= -124 && exponent <= 127;
+    // A power of two (either sign) from 2^-126 to 2^126, whose reciprocal is a normal float too:
+    // no mantissa bits, a biased exponent of 1 to 253. Read from the bits with builtins only.
+    uint32_t bits = 0;
+    __builtin_memcpy(&bits, &layer.heightFade, sizeof bits);
+    const uint32_t biasedExponent = (bits >> 23) & 0xFFu;
+    lanes.heightFadeIsPowerOfTwo = (bits & 0x7FFFFFu) == 0 && biasedExponent >= 1 && biasedExponent <= 253;
     broadcast(lanes.heightFadeIsPowerOfTwo ? 1.0f / layer.heightFade : 0.0f, lanes.heightFadeReciprocal);
     broadcast(layer.slopeCosineMin, lanes.slopeCosineMin);
     broadcast(layer.slopeCosineMax, lanes.slopeCosineMax);
