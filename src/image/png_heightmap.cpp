@@ -2,7 +2,7 @@
 // libpng reports errors by longjmp. The setjmp frames live in two small functions (the header
 // phase and the pixel phase) whose locals are all trivially destructible, and the callbacks libpng
 // calls have no objects with destructors either, so no jump ever skips a destructor. Everything
-// that owns memory (the pixel buffer, the row table, the result) lives in decodePngHeightmap,
+// that owns memory (the pixel buffer, the result) lives in decodePngHeightmap,
 // outside the frames the jumps unwind.
 #include "image/png_heightmap.h"
 
@@ -20,7 +20,8 @@ namespace {
 constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // Deflate cannot expand its input more than 1032 times (a 258-byte match coded in 2 bits), so a
-// file smaller than a 1032nd of its pixel data cannot hold them: refused before they are allocated.
+// file smaller than a 1032nd of its filtered pixel data cannot hold them: refused before any
+// memory is taken for them.
 constexpr uint64_t kDeflateMaximumRatio = 1032;
 
 // Largest chunk other than IDAT that libpng may read (libpng's own default, made explicit).
@@ -55,6 +56,26 @@ bool validBitDepth(int colourType, int bitDepth) {
     }
 }
 
+// Bytes of the filtered pixel data a PNG's IDAT stream inflates to: every row (of every Adam7
+// pass) is one filter byte and its packed samples. At most 2^26 samples of 64 bits here, plus a
+// filter byte per row, well inside 64 bits.
+uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
+    auto rowsBytes = [bitsPerPixel](uint64_t columns, uint64_t rows) -> uint64_t {
+        return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) return rowsBytes(width, height);
+    // Adam7 passes: first column and row, and the steps between them.
+    static const uint64_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& pass : kPasses) {
+        const uint64_t columns = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const uint64_t rows = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        total += rowsBytes(columns, rows);
+    }
+    return total;
+}
+
 // Checks the IHDR chunk straight from the bytes, before libpng is started: the sample limit, the
 // kinds of image this reader knows, and whether the file can hold the pixels at all. A file whose
 // first chunk is not a whole IHDR is left to libpng, which refuses it.
@@ -71,9 +92,10 @@ PngHeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
     if (!validBitDepth(colourType, bitDepth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1) {
         return PngHeightmapStatus::Unsupported;
     }
-    // Zero sizes are libpng's to refuse. At most 2^26 x 64 bits here, well inside 64 bits.
-    const uint64_t pixelBytes = (width * height * uint64_t(storedChannels(colourType)) * uint64_t(bitDepth) + 7) / 8;
-    if (pixelBytes / kDeflateMaximumRatio > size) return PngHeightmapStatus::CutShort;
+    // Zero sizes are libpng's to refuse.
+    const uint64_t dataBytes =
+        filteredDataBytes(width, height, uint64_t(storedChannels(colourType)) * uint64_t(bitDepth), bytes[28] == 1);
+    if (dataBytes / kDeflateMaximumRatio > size) return PngHeightmapStatus::CutShort;
     return PngHeightmapStatus::Ok;
 }
 
@@ -91,6 +113,7 @@ struct ReadContext {
     int bitDepth = 0;
     int colourType = 0;
     size_t rowBytes = 0;  // after the transforms: one byte per sample below 8 bits, big-endian pairs at 16
+    int passes = 1;       // 7 for an interlaced file
     png_color palette[256] = {};
     int paletteSize = 0;
     png_byte paletteAlpha[256] = {};  // tRNS alpha per palette index; 255 past the tRNS entries
@@ -131,7 +154,7 @@ bool readHeaderPhase(png_structp png, png_infop info, ReadContext& context) {
     // the indices are checked against the palette's size when the heights are made. 16-bit
     // samples stay big-endian. No gamma, no alpha or background processing is asked for.
     if (context.bitDepth < 8) png_set_packing(png);
-    png_set_interlace_handling(png);
+    context.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     context.rowBytes = png_get_rowbytes(png, info);
 
@@ -154,11 +177,16 @@ bool readHeaderPhase(png_structp png, png_infop info, ReadContext& context) {
     return true;
 }
 
-// Pixel phase: decodes every row (all passes of an interlaced file) and reads on to IEND, so the
-// CRCs of the last IDAT and of IEND are checked too. False when libpng raised an error.
-bool readPixelPhase(png_structp png, png_bytepp rows) {
+// Pixel phase: decodes every row into pixels, the picture's last row first, and reads on to IEND,
+// so the CRCs of the last IDAT and of IEND are checked too. An interlaced file delivers each row
+// once per pass, libpng merging the pass's pixels into it. False when libpng raised an error.
+bool readPixelPhase(png_structp png, const ReadContext& context, uint8_t* pixels) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
+    for (int pass = 0; pass < context.passes; ++pass) {
+        for (png_uint_32 row = 0; row < context.height; ++row) {
+            png_read_row(png, pixels + size_t(context.height - 1 - row) * context.rowBytes, nullptr);
+        }
+    }
     png_read_end(png, nullptr);
     return true;
 }
@@ -302,12 +330,7 @@ PngHeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, Decoded
     DecodedHeightmap decoded;
     try {
         std::vector<uint8_t> pixels(context.rowBytes * context.height);
-        // The picture's last row goes first, as a bottom-up TGA stores it.
-        std::vector<png_bytep> rows(context.height);
-        for (png_uint_32 row = 0; row < context.height; ++row) {
-            rows[row] = pixels.data() + size_t(context.height - 1 - row) * context.rowBytes;
-        }
-        if (!readPixelPhase(png, rows.data())) return failureStatus(context);
+        if (!readPixelPhase(png, context, pixels.data())) return failureStatus(context);
         const PngHeightmapStatus status = makeHeights(context, pixels, decoded);
         if (status != PngHeightmapStatus::Ok) return status;
     } catch (const std::bad_alloc&) {

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Statuses print as their reasons in failure messages.
+void PrintTo(PngHeightmapStatus status, std::ostream* out) { *out << pngHeightmapStatusReason(status); }
 
 namespace {
 
@@ -247,6 +251,12 @@ TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
     const Bytes pastPalette = encoded(withPalette(picture(PNG_COLOR_TYPE_PALETTE, 8, 2, 1, {0, 2}), {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
     const Bytes shortPalette = png_test::withChunkData(pastPalette, "PLTE", {1, 2, 3, 4, 5, 6});
 
+    // A file too short for its rows; read at all, its IDAT would be refused as no zlib stream.
+    Bytes tallFile = headerOnly(png_test::headerData(1, 1u << 26, 1, PNG_COLOR_TYPE_GRAY));
+    for (const Bytes& chunk : {png_test::makeChunk("IDAT", Bytes(20000, 0)), png_test::makeChunk("IEND", {})}) {
+        tallFile.insert(tallFile.end(), chunk.begin(), chunk.end());
+    }
+
     const std::vector<RefusedCase> cases = {
         {"zero bytes", {}, PngHeightmapStatus::NotPng},
         {"not an image", Bytes{'h', 'e', 'i', 'g', 'h', 't', 's', ':', ' ', '1', ',', ' ', '2', '\n'}, PngHeightmapStatus::NotPng},
@@ -273,8 +283,10 @@ TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
         {"colour type 5", headerOnly(png_test::headerData(4, 4, 8, 5)), PngHeightmapStatus::Unsupported},
         {"16-bit palette", headerOnly(png_test::headerData(4, 4, 16, PNG_COLOR_TYPE_PALETTE)), PngHeightmapStatus::Unsupported},
         {"interlace method 2", headerOnly(png_test::headerData(4, 4, 8, PNG_COLOR_TYPE_GRAY, 2)), PngHeightmapStatus::Unsupported},
-        // At the limit the header is accepted, but 64 MiB of samples cannot come out of 33 bytes.
+        // At the limit the header is accepted, but 256 MiB of samples cannot come out of 33 bytes,
+        // nor 128 MiB of rows (a filter byte and a byte of 1-bit samples each) out of 20 kB.
         {"8192 x 8192, no data", headerOnly(png_test::headerData(8192, 8192, 8, PNG_COLOR_TYPE_RGB_ALPHA)), PngHeightmapStatus::CutShort},
+        {"1 x 2^26 in 20 kB", tallFile, PngHeightmapStatus::CutShort},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
