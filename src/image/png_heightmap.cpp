@@ -1,9 +1,8 @@
 // PNG heightmap decoding with libpng's sequential reader over a buffer in memory.
 // libpng reports errors by longjmp. The setjmp frames live in two small functions (the header
 // phase and the pixel phase) whose locals are all trivially destructible, and the callbacks libpng
-// calls have no objects with destructors either, so no jump ever skips a destructor. Everything
-// that owns memory (the pixel buffer, the result) lives in decodePngHeightmap,
-// outside the frames the jumps unwind.
+// calls have no objects with destructors either, so no jump ever skips a destructor. What owns
+// memory (the pixel buffer, the result) lives in decodePngHeightmap, outside the jumps' reach.
 #include "image/png_heightmap.h"
 
 #include <png.h>
