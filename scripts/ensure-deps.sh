@@ -13,6 +13,7 @@ build_packages=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libegl-dev libegl-mesa0
   libgtest-dev libbenchmark-dev
+  libpng-dev
 )
 # The end-to-end tests: a private X server (Xorg on the dummy driver for the
 # full-screen modes, Xvfb as the fallback), xdotool for input, xwd and
