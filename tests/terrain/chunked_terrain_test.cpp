@@ -312,7 +312,8 @@ TEST(ChunkErrors, LargestDeviationOfTheSkippedSamples) {
     for (int row = 0; row < 17; ++row) {
         for (int column = 0; column < 17; ++column) plane.heights[size_t(row * 17 + column)] = 0.5f * column + 0.25f * row;
     }
-    for (const ChunkLevel& level : build(plane, 16).chunks[0].levels) EXPECT_LT(level.error, 1e-5f);
+    const ChunkedTerrain planar = build(plane, 16);
+    for (const ChunkLevel& level : planar.chunks[0].levels) EXPECT_LT(level.error, 1e-5f);
 }
 
 TEST(LevelChoice, ErrorPixelsPerUnitBoundsTheProjectionEverywhereInTheViewport) {
