@@ -6,8 +6,8 @@
 // the chunked path alone.
 //
 //   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--pixel-error P] [--no-single-list]
-//   lod-benchmark --memory SIDE
-//   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, seen from above)
+//   lod-benchmark --memory SIDE [--colours]   (a 32-bit map: colours as well as heights)
+//   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
 #include "offscreen_framebuffer.h"
 #include "offscreen_gl.h"
 #include "terrain/chunked_terrain.h"
@@ -82,8 +82,9 @@ double mountains(int side, int column, int row) {
     return sum;
 }
 
-// Writes an uncompressed 8-bit grey TGA (image type 3) of the mountains, row by row.
-bool writeMountainMap(const std::string& path, int side) {
+// Writes an uncompressed TGA of the mountains, row by row: 8-bit grey (image type 3), or with
+// colours 32-bit (type 2: blue, green, red, then the height in the alpha byte).
+bool writeMountainMap(const std::string& path, int side, bool colours) {
     double lowHigh[2] = {1e300, -1e300};
     // Two passes, so no side x side buffer is held: the range first, then the bytes.
     for (int row = 0; row < side; row += 7) {
@@ -95,14 +96,22 @@ bool writeMountainMap(const std::string& path, int side) {
     }
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) return false;
-    const uint8_t header[18] = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(side & 255), uint8_t(side >> 8),
-                                uint8_t(side & 255), uint8_t(side >> 8), 8, 0};
+    const int bytes = colours ? 4 : 1;
+    const uint8_t header[18] = {0, 0, uint8_t(colours ? 2 : 3), 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(side & 255),
+                                uint8_t(side >> 8), uint8_t(side & 255), uint8_t(side >> 8), uint8_t(8 * bytes), 0};
     std::fwrite(header, 1, sizeof header, file.get());
-    std::vector<uint8_t> line(static_cast<size_t>(side));
+    std::vector<uint8_t> line(static_cast<size_t>(side) * size_t(bytes));
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
             const double t = (mountains(side, column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
-            line[size_t(column)] = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
+            const uint8_t height = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
+            uint8_t* pixel = &line[size_t(column) * size_t(bytes)];
+            pixel[bytes - 1] = height;
+            if (colours) {
+                pixel[0] = uint8_t(80 + height / 4);
+                pixel[1] = uint8_t(200 - height / 2);
+                pixel[2] = uint8_t(60 + height / 2);
+            }
         }
         if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) return false;
     }
@@ -110,12 +119,12 @@ bool writeMountainMap(const std::string& path, int side) {
 }
 
 // The map as the viewer gets it: loaded with normals, rescaled to 0..40 (which prints its line).
-bool loadMountainField(HeightField& field, int side) {
+bool loadMountainField(HeightField& field, int side, bool colours = false) {
     char path[] = "/tmp/lod-benchmark-XXXXXX";
     const int descriptor = mkstemp(path);
     if (descriptor < 0) return false;
     close(descriptor);
-    const bool ok = writeMountainMap(path, side) && loadHeightField(field, path, 1) == kHeightFieldOk;
+    const bool ok = writeMountainMap(path, side, colours) && loadHeightField(field, path, 1) == kHeightFieldOk;
     std::remove(path);
     if (ok) scaleHeightField(field, 0.0f, 40.0f);
     return ok;
@@ -123,16 +132,18 @@ bool loadMountainField(HeightField& field, int side) {
 
 // ---- GL: a 640 x 480 framebuffer, a texture, the viewer's scene state --------------------------
 
-// A 1024 x 1024 texture standing in for the synthesised one (the same size and filtering).
+// A 1024 x 1024 texture standing in for the synthesised one (the same size and filtering): light
+// grey noise, so that the tinted picture shows the tints.
 GLuint makeTexture() {
     std::vector<uint8_t> texels(size_t(kTerrainTextureSize) * kTerrainTextureSize * 3);
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
             const uint32_t h = hashLattice(j, i, 99);
             uint8_t* texel = &texels[(size_t(i) * kTerrainTextureSize + size_t(j)) * 3];
-            texel[0] = uint8_t(90 + (h & 31));
-            texel[1] = uint8_t(120 + ((h >> 5) & 63));
-            texel[2] = uint8_t(60 + ((h >> 11) & 31));
+            const uint8_t grey = uint8_t(190 + (h & 63));
+            texel[0] = grey;
+            texel[1] = grey;
+            texel[2] = grey;
         }
     }
     GLuint texture = 0;
@@ -171,13 +182,21 @@ struct View {
     double direction[3];
 };
 
-// The start-up eye (the camera's x and z, 1.75 above the ground at (0, 0)) looking along -z, and
-// half the side above it looking down at the camera's steepest pitch, 1.57 radians.
+// The start-up eye (the camera's x and z, 1.75 above the ground at (0, 0)) looking along -z;
+// half the side above it looking down at the camera's steepest pitch, 1.57 radians; and, the
+// hardest case, low over the middle of the south edge looking across the whole map.
 std::vector<View> viewsFor(const HeightField& field) {
     const double ground = terrainHeightAt(field, 0, 0) + 1.75;
-    const double pitch = 1.57;
+    const double down = 1.57, across = 0.1;
     return {{"centre, default direction", {0.0, ground, 5.0}, {0.0, 0.0, -1.0}},
-            {"above, looking down", {0.0, 40.0 + field.width / 2.0, 5.0}, {0.0, -std::sin(pitch), -std::cos(pitch)}}};
+            {"above, looking down", {0.0, 40.0 + field.width / 2.0, 5.0}, {0.0, -std::sin(down), -std::cos(down)}},
+            {"south edge, across the map", {0.0, 60.0, field.depth / 2.0 - 2.0}, {0.0, -std::sin(across), -std::cos(across)}}};
+}
+
+// For the picture: over the south edge, looking down across the map.
+View overviewFor(const HeightField& field) {
+    const double pitch = 0.4;
+    return {"overview", {0.0, 200.0, field.depth / 2.0 + 50.0}, {0.0, -std::sin(pitch), -std::cos(pitch)}};
 }
 
 ViewParameters viewParameters(const View& view, double farPlane) {
@@ -237,6 +256,7 @@ struct Options {
     double pixelError = 1.0;
     bool singleList = true;
     int memorySide = 0;
+    bool colours = false;
     std::string picture;
 };
 
@@ -260,6 +280,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.singleList = false;
         } else if (option == "--memory" && hasValue) {
             options.memorySide = std::atoi(argv[++k]);
+        } else if (option == "--colours") {
+            options.colours = true;
         } else if (option == "--picture" && hasValue) {
             options.picture = argv[++k];
         } else {
@@ -296,7 +318,7 @@ Rate chunkedFrame(const ChunkedTerrain& terrain, const ViewParameters& view, con
 int measureMemory(const Options& options, GLuint texture) {
     const long before = statusKilobytes("VmHWM:");
     HeightField field;
-    if (!loadMountainField(field, options.memorySide)) return 1;
+    if (!loadMountainField(field, options.memorySide, options.colours)) return 1;
     ChunkedTerrain terrain;
     if (buildChunkedTerrain(field, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
     const double farPlane = farPlaneForTerrain(terrain);
@@ -305,9 +327,9 @@ int measureMemory(const Options& options, GLuint texture) {
     }
     const double samples = double(field.width) * field.depth;
     const long peak = statusKilobytes("VmHWM:");
-    std::printf("%d x %d: peak resident memory %.1f MiB in all (%.1f bytes per sample); %.1f MiB before the map "
+    std::printf("%d x %d%s: peak resident memory %.1f MiB in all (%.1f bytes per sample); %.1f MiB before the map "
                 "(GL context and texture), so %.1f bytes per sample for the map, its chunks and the frames\n",
-                field.width, field.depth, peak / 1024.0, peak * 1024.0 / samples, before / 1024.0,
+                field.width, field.depth, field.hasColours() ? " with colours" : "", peak / 1024.0, peak * 1024.0 / samples, before / 1024.0,
                 (peak - before) * 1024.0 / samples);
     return 0;
 }
@@ -317,7 +339,7 @@ int writePicture(const Options& options, GLuint texture) {
     if (!loadMountainField(field, options.sizes.front())) return 1;
     ChunkedTerrain terrain;
     if (buildChunkedTerrain(field, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
-    const View view = viewsFor(field)[1];
+    const View view = overviewFor(field);
     chunkedFrame(terrain, viewParameters(view, farPlaneForTerrain(terrain)), levelParameters(options), texture, true);
     std::vector<uint8_t> pixels(size_t(kFrameWidth) * kFrameHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

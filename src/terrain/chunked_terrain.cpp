@@ -197,7 +197,9 @@ void buildChunk(const ChunkedTerrain& terrain, const BuildInputs& inputs, Terrai
         chunkLevel.firstVertex = int(chunk.vertices.size() / size_t(terrain.floatsPerVertex));
         // A coarser level is never credited with less error than a finer one.
         if (level > 0) error = std::max(error, levelError(field, columns, rows));
+        // Rounded up to a float, so the bound in pixels holds for the stored figure too.
         chunkLevel.error = static_cast<float>(error);
+        if (double(chunkLevel.error) < error) chunkLevel.error = std::nextafter(chunkLevel.error, HUGE_VALF);
 
         for (int row : rows) {
             for (int column : columns) appendVertex(terrain, inputs, column, row, surfaceY(column, row), chunk.vertices);

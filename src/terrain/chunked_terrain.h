@@ -4,7 +4,11 @@
 // each level. Per frame, chunks outside the view frustum are dropped and each of the others takes
 // the coarsest level whose error stays within a bound in pixels. Where two drawn neighbours have
 // different levels their edges no longer match; skirts, vertical strips hanging down from the
-// chunk edges, fill those cracks.
+// chunk edges, fill those cracks. Skirts rather than stitched edges: each chunk's level stays
+// independent of its neighbours' (any two levels may meet) and one set of triangles per shape and
+// level serves every chunk, where stitching would need a variant for each combination of
+// neighbour levels. A skirt hangs below the lowest grid point of its edge, under which no level's
+// edge runs, so whichever of two neighbours is higher at a point covers the gap down to the other.
 //
 // Vertices follow the single list's rules (terrain_mesh.h) exactly: positions, texture
 // coordinates (accumulated in float like the list's), normals and colours of the grid points,
@@ -22,7 +26,9 @@
 
 constexpr int kChunkQuads = 64;       // quads along a chunk's side (the last chunks of a row or column: fewer)
 constexpr int kMaxChunkLevels = 8;    // for chunks of up to 128 quads
-constexpr float kSkirtMargin = 1.0f;  // world units a skirt reaches below its edge's lowest sample
+// World units a skirt reaches below its edge's lowest sample: it overlaps the lower neighbour's
+// edge instead of ending exactly on it, where rounding at the T-junctions could leave pinholes.
+constexpr float kSkirtMargin = 1.0f;
 
 // Edges of a chunk, in the order of TerrainChunk's arrays.
 constexpr int kEdgeFirstColumn = 0;   // west, smallest x
