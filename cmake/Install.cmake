@@ -99,13 +99,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # Debian policy wants the manual pages compressed; cmake --install leaves them plain.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/compress-manual-pages.cmake)
-set(CPACK_SOURCE_GENERATOR TXZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build[^/]*/" "__pycache__")
 include(CPack)
 
 # Tests of the installed tree and the package: cmake --install into a temporary prefix, cpack
 # into a temporary folder, the extracted package's programs run under a private X server.
-if(Python3_Interpreter_FOUND)
+# Not in sanitizer or fuzz builds: their instrumentation keeps the source paths for its reports,
+# and such a build is never what gets installed.
+if(Python3_Interpreter_FOUND AND NOT TERRAIN_SANITIZE AND NOT TERRAIN_FUZZ)
   add_test(NAME install.package
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/install/test_install.py
                    --build-dir ${CMAKE_BINARY_DIR}

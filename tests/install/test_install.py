@@ -464,6 +464,15 @@ class DemoAndCommandLine(viewer.ViewerTestCase):
         self.assertEqual(len(err.strip().splitlines()), 1, err)
         self.assertEqual(os.listdir(base), ["a-file"])
 
+    def test_texgen_from_any_folder_finds_the_packaged_tiles(self):
+        # A named heightmap from a folder without textures/: the tiles come from
+        # ../share/heightmapped-terrain/textures/ beside the program, wherever it was unpacked.
+        workdir = tempfile.mkdtemp(dir=_scratch)
+        heightmap = os.path.join(self.root, "usr", DATA_FOLDER, "heightmap/Four Big Mountains.tga")
+        checked([os.path.join(self.root, "usr/bin/terrain-texgen"), heightmap, "texture.raw"], cwd=workdir)
+        with open(os.path.join(workdir, "texture.raw"), "rb") as f:
+            self.assertTrue(f.read() == reference_texture(), "not the default texture: tiles not found")
+
     def test_help_and_manual_pages_name_the_same_options(self):
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         for program in MANUAL_PAGES:
