@@ -22,6 +22,8 @@ test_packages=(
   python3
   xvfb xserver-xorg-core xserver-xorg-video-dummy
   xdotool x11-apps x11-utils imagemagick
+  # The install and package tests: desktop-file-validate, dpkg-deb and dpkg-shlibdeps, lintian, man and groff, file.
+  desktop-file-utils dpkg-dev lintian man-db groff-base file
 )
 case "$mode" in
   build) wanted=("${build_packages[@]}") ;;
