@@ -13,6 +13,7 @@ build_packages=(
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
   libegl-dev libegl-mesa0
   libgtest-dev libbenchmark-dev
+  libpng-dev
 )
 # The end-to-end tests: a private X server (Xorg on the dummy driver for the
 # full-screen modes, Xvfb as the fallback), xdotool for input, xwd and
@@ -21,6 +22,8 @@ test_packages=(
   python3
   xvfb xserver-xorg-core xserver-xorg-video-dummy
   xdotool x11-apps x11-utils imagemagick
+  # The install and package tests: desktop-file-validate, dpkg-deb and dpkg-shlibdeps, lintian, man and groff, file.
+  desktop-file-utils dpkg-dev lintian man-db groff-base file
 )
 case "$mode" in
   build) wanted=("${build_packages[@]}") ;;

@@ -10,9 +10,6 @@
 #include <cstdint>
 #include <limits>
 
-Camera camera;
-HeightField heightField;
-
 namespace {
 
 constexpr float kTurnRate = 0.005f;      // radians per frame while Left or Right is held
@@ -42,14 +39,18 @@ void moveCamera(Camera& camera, const HeightField& field, float speed) {
     }
 }
 
-void moveCamera(float speed) { moveCamera(camera, heightField, speed); }
-
 void turnCamera(Camera& camera, float yaw) {
     camera.dirX = static_cast<float>(std::sin(double(yaw)));
     camera.dirZ = static_cast<float>(-std::cos(double(yaw)));
 }
 
-void turnCamera(float yaw) { turnCamera(camera, yaw); }
+void stepCamera(Camera& camera, const HeightField& field) {
+    if (camera.moveSpeed != 0) moveCamera(camera, field, camera.moveSpeed);
+    if (camera.turnRate != 0) {
+        camera.baseYaw = camera.baseYaw + camera.turnRate;
+        turnCamera(camera, camera.baseYaw);
+    }
+}
 
 // Each press sets its value; a later press in the opposite sense overrides an earlier one.
 void arrowKeyDown(Camera& camera, int key) {
@@ -117,9 +118,3 @@ void mouseMotion(Camera& camera, int x, int y) {
     camera.dirZ = static_cast<float>(-std::cos(yaw) * std::cos(pitch));
     camera.dirY = static_cast<float>(-std::sin(pitch));
 }
-
-void specialKeyUp(int key, int /*x*/, int /*y*/) { arrowKeyUp(camera, key); }
-
-void mouseButton(int button, int state, int x, int y) { mouseButton(camera, button, state, x, y); }
-
-void mouseMotion(int x, int y) { mouseMotion(camera, x, y); }

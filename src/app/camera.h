@@ -22,21 +22,17 @@ struct Camera {
     bool rightPressed = false;        // guards the fly/walk toggle
 };
 
-// The viewer's camera.
-extern Camera camera;
-
-// The viewer's height field, loaded by the process entry; the ground rule reads it.
-extern HeightField heightField;
-
 // Moves the eye by speed along the view direction, then applies the ground rule with the
 // field's height at the truncated eye position: walk sets the eye to ground + 1.75, fly raises it
 // to at least that.
 void moveCamera(Camera& camera, const HeightField& field, float speed);
-void moveCamera(float speed);
 
 // dirX = sin(yaw), dirZ = -cos(yaw) (double precision, stored as float); dirY unchanged.
 void turnCamera(Camera& camera, float yaw);
-void turnCamera(float yaw);
+
+// One frame's motion: moveCamera by moveSpeed when it is not 0, then, when turnRate is not 0,
+// baseYaw += turnRate and turnCamera(baseYaw). The ground rule thus runs only in moving frames.
+void stepCamera(Camera& camera, const HeightField& field);
 
 // Arrow keys (GLUT special-key codes); other keys are ignored.
 void arrowKeyDown(Camera& camera, int key);
@@ -45,8 +41,3 @@ void arrowKeyUp(Camera& camera, int key);
 // GLUT mouse and motion callbacks' camera logic.
 void mouseButton(Camera& camera, int button, int state, int x, int y);
 void mouseMotion(Camera& camera, int x, int y);
-
-// GLUT callbacks on the viewer's camera.
-void specialKeyUp(int key, int x, int y);
-void mouseButton(int button, int state, int x, int y);
-void mouseMotion(int x, int y);

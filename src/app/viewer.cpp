@@ -1,11 +1,6 @@
-// Callback registration, scene set-up (GL state, texture, terrain list, eye height, light, water)
-// and the normal-key callback.
+// Scene set-up (GL state, texture, terrain list, eye height, light, water) and the normal keys.
 #include "app/viewer.h"
 
-#include "app/camera.h"
-#include "app/display_modes.h"
-#include "app/frame.h"
-#include "terrain/height_field.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
@@ -14,10 +9,6 @@
 #include <GL/freeglut.h>
 
 #include <cstdlib>
-
-GLuint terrainList = 0;
-GLuint terrainTexture = 0;
-WaterSurface water;
 
 namespace {
 
@@ -32,28 +23,16 @@ constexpr GLfloat kLightPosition[4] = {0.0f, 100.0f, 0.0f, 1.0f};
 
 }  // namespace
 
-void registerCallbacks() {
-    glutIgnoreKeyRepeat(1);
-    glutKeyboardFunc(keyboard);
-    glutSpecialFunc(specialKeyDown);
-    glutSpecialUpFunc(specialKeyUp);
-    glutMotionFunc(mouseMotion);
-    glutMouseFunc(mouseButton);
-    glutDisplayFunc(display);
-    glutIdleFunc(display);   // global: frames follow one another whenever the loop is idle
-    glutReshapeFunc(reshape);
-    initScene();
-}
-
-void initScene() {
+void initScene(Viewer& viewer) {
     // Back faces culled; front faces counter-clockwise (the initial setting).
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
 
-    terrainTexture = generateTerrainTexture(heightField);
-    terrainList = buildTerrainList(heightField, terrainTexture, 0.0f, 0.0f, 0.0f);
-    camera.eyeY = terrainHeightAt(heightField, 0, 0) + kEyeHeight;
+    Scene& scene = viewer.scenes.startScene(glutGetWindow());
+    scene.terrainTexture = generateTerrainTexture(viewer.heightField);
+    scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
+    viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
     glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
@@ -63,16 +42,15 @@ void initScene() {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 
-    initWater(water);
-
-    recordCurrentWindowScene();
+    initWater(viewer.water);
+    scene.waterTexture = viewer.water.texture;
 }
 
-void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+void keyboard(Viewer& viewer, unsigned char key) {
     if (key != kEscapeKey) return;
     // No GL object is released and no further frame is drawn. A full-screen mode is left first
     // so the display gets its own video mode back (the process ending does not restore it).
     if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
-    freeHeightField(heightField);
+    freeHeightField(viewer.heightField);
     std::exit(0);
 }

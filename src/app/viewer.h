@@ -1,25 +1,60 @@
-// Callback wiring and scene set-up of the viewer, and the scene objects it owns.
+// The viewer's whole state in one record, and its scene set-up and normal-key handling. The
+// process's single Viewer lives in glut_callbacks.cpp; everything else takes it as a parameter.
 #pragma once
 
+#include "app/camera.h"
+#include "app/display_modes.h"
+#include "app/frame_logic.h"
+#include "app/scene.h"
+#include "terrain/height_field.h"
 #include "water/water.h"
 
-#include <GL/gl.h>
+// Place and size of the start-up window, saved when a game mode is entered from it.
+struct WindowGeometry {
+    bool saved = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
-// Display list of the terrain, from the latest scene set-up; 0 before the first.
-extern GLuint terrainList;
+// Who writes what: the process entry loads the height field and records startupWindow; the input
+// callbacks change the camera's speeds, drag and mode; the frame moves the camera, counts frames
+// and animates the water; reshape and the function keys store the window size; the
+// special-key callback writes statusText, the game-mode data and screenshotCount; every scene
+// set-up adds a scene and sets the eye height; Esc releases the height field.
+struct Viewer {
+    HeightField heightField;   // loaded and rescaled to 0..40 once, before the first scene set-up
+    Camera camera;
 
-// The synthesised terrain texture of the latest scene set-up; 0 before the first.
-extern GLuint terrainTexture;
+    // Size in pixels used for the viewport, the overlay and the screenshot.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    float aspectRatio = 0.0f;   // windowWidth / windowHeight, for the perspective projection
 
-// The viewer's single water sheet.
-extern WaterSurface water;
+    int frameCount = 0;                  // frames since the last frame-rate update, the latest included
+    int lastFpsTime = 0;                 // toolkit elapsed time (ms) of the last frame-rate update
+    char fpsText[kFpsTextSize] = "";     // overlay line 2, empty until the first update
+    char statusText[kStatusTextSize] = "";   // overlay line 9, empty until the first special key
 
-// Registers every callback on the current window (and the global idle callback), then initScene.
-void registerCallbacks();
+    // Game-mode string of the last game mode entered.
+    char gameModeString[kGameModeStringSize] = "640x480";
+    int startupWindow = 0;   // GLUT window id of the start-up window
+    // GLUT window id of the window on display: the full-screen window while a game mode is
+    // active, else the start-up window; 0 (also the start-up window) until a game mode is entered.
+    int displayedWindow = 0;
+    WindowGeometry startupGeometry;
 
-// Sets up the scene in the current rendering context: GL enables, terrain texture, terrain list,
-// eye height, light, water; then records the window's GL names.
-void initScene();
+    int screenshotCount = 0;   // number of the next screenshot file; every write attempt uses one
 
-// GLUT keyboard callback: Esc releases the height field and ends the process with status 0.
-void keyboard(unsigned char key, int x, int y);
+    // The one water sheet: its ripples run on whichever window draws, and every scene set-up
+    // starts them over; its texture name is the drawn scene's.
+    WaterSurface water;
+
+    SceneTable scenes;   // one scene per window, each made in that window's context
+};
+
+// Sets up a new scene for the current window in its rendering context: GL enables, terrain
+// texture, terrain list, eye height at the ground of world (0, 0), light, water.
+void initScene(Viewer& viewer);
+
+// Normal-key handling: Esc leaves any game mode, releases the height field and ends the process
+// with status 0; every other key does nothing.
+void keyboard(Viewer& viewer, unsigned char key);

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -254,27 +253,41 @@ TEST(MouseButton, RightReleaseTogglesOnlyWithoutAnotherPressBetween) {
     EXPECT_EQ(camera.cameraMode, kCameraWalk);
 }
 
-TEST(CameraCallbacks, OperateOnTheViewersCameraAndField) {
-    // The viewer's camera and field are put back afterwards for the other tests of this program.
-    const Camera savedCamera = camera;
-    HeightField savedField = std::move(heightField);
-    heightField = HeightField();
-    camera = Camera();
-    arrowKeyDown(camera, GLUT_KEY_UP);
-    specialKeyUp(GLUT_KEY_UP, 0, 0);
-    EXPECT_EQ(camera.moveSpeed, 0.0f);
-    mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, 0, 0);
-    mouseMotion(0, 1000);
-    mouseButton(GLUT_RIGHT_BUTTON, GLUT_UP, 0, 1000);
-    EXPECT_EQ(camera.cameraMode, kCameraWalk);
-    EXPECT_EQ(camera.basePitch, 1.0f);
-    moveCamera(1.0f);
-    EXPECT_EQ(camera.eyeY, 1.75f);  // walking with no field loaded: ground 0
-    turnCamera(0.0f);
-    EXPECT_EQ(camera.dirX, 0.0f);
-    EXPECT_EQ(camera.dirZ, -1.0f);
-    camera = savedCamera;
-    heightField = std::move(savedField);
+TEST(StepCamera, MovesThenTurnsAndAppliesTheGroundRuleOnlyWhenMoving) {
+    const HeightField field = flatField(10.0f);
+    // Neither speed set: nothing changes, not even an eye below the ground.
+    Camera still;
+    still.eyeX = 1.0f;
+    still.eyeZ = 1.0f;
+    stepCamera(still, field);
+    EXPECT_EQ(still.eyeY, 1.75f);
+    EXPECT_EQ(still.dirX, 0.0f);
+    EXPECT_EQ(still.baseYaw, 0.0f);
+
+    // Turning only: baseYaw grows by turnRate each frame and the view follows it; no ground rule.
+    Camera turning;
+    turning.eyeZ = 0.0f;
+    arrowKeyDown(turning, GLUT_KEY_RIGHT);
+    stepCamera(turning, field);
+    stepCamera(turning, field);
+    EXPECT_EQ(turning.baseYaw, 0.005f + 0.005f);
+    EXPECT_EQ(turning.dirX, float(std::sin(double(0.005f + 0.005f))));
+    EXPECT_EQ(turning.eyeY, 1.75f);
+
+    // Moving and turning: the move uses the direction from before the frame's turn.
+    Camera both;
+    both.eyeX = 0.0f;
+    both.eyeZ = 0.0f;
+    arrowKeyDown(both, GLUT_KEY_UP);
+    arrowKeyDown(both, GLUT_KEY_LEFT);
+    stepCamera(both, field);
+    EXPECT_EQ(both.eyeX, 0.0f);
+    EXPECT_EQ(both.eyeZ, -1.0f);
+    EXPECT_EQ(both.eyeY, 11.75f);
+    EXPECT_EQ(both.baseYaw, -0.005f);
+    EXPECT_EQ(both.dirX, float(std::sin(double(-0.005f))));
+    stepCamera(both, field);
+    EXPECT_EQ(both.eyeX, float(std::sin(double(-0.005f))));
 }
 
 }  // namespace

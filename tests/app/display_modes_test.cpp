@@ -1,4 +1,4 @@
-// Status line, function-key mode table and per-window GL names.
+// Status line and function-key mode table.
 #include "app/display_modes.h"
 #include "app/frame_logic.h"
 
@@ -51,22 +51,6 @@ TEST(GameModeKeys, Table) {
         EXPECT_LT(std::strlen(mode->modeString), kGameModeStringSize);
     }
     for (int key : {GLUT_KEY_F4, GLUT_KEY_F12, GLUT_KEY_UP, GLUT_KEY_F5}) EXPECT_EQ(gameModeForKey(key), nullptr) << key;
-    EXPECT_STREQ(gameModeString, "640x480");
-}
-
-TEST(WindowScenes, EachWindowKeepsItsOwnNames) {
-    WindowSceneTable table;
-    table.record({1, 1, 1, 2});   // start-up window
-    table.record({2, 1, 1, 2});   // a game mode's context hands out the same numbers
-    table.record({2, 3, 4, 5});   // ... and its scene set up again replaces them
-    ASSERT_NE(table.find(1), nullptr);
-    EXPECT_EQ(table.find(1)->terrainList, 1u);
-    EXPECT_EQ(table.find(1)->waterTexture, 2u);
-    ASSERT_NE(table.find(2), nullptr);
-    EXPECT_EQ(table.find(2)->terrainList, 3u);
-    EXPECT_EQ(table.find(2)->terrainTexture, 4u);
-    EXPECT_EQ(table.find(2)->waterTexture, 5u);
-    EXPECT_EQ(table.find(3), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reshape sets, and that the overlay maps its coordinates to window pixels from the top-left
 // corner and leaves both matrices and the matrix mode as it found them.
 #include "app/frame.h"
+#include "app/viewer.h"
 
 #include "support/offscreen_gl.h"
 
@@ -45,16 +46,17 @@ protected:
 };
 
 TEST_F(FrameGl, ReshapeSetsViewportAndPerspective) {
-    reshape(800, 0);
-    EXPECT_EQ(windowWidth, 800);
-    EXPECT_EQ(windowHeight, 1);
-    EXPECT_EQ(aspectRatio, 800.0f);
+    Viewer viewer;
+    reshape(viewer, 800, 0);
+    EXPECT_EQ(viewer.windowWidth, 800);
+    EXPECT_EQ(viewer.windowHeight, 1);
+    EXPECT_EQ(viewer.aspectRatio, 800.0f);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
     EXPECT_EQ(viewport[3], 1);
 
-    reshape(640, 480);
+    reshape(viewer, 640, 480);
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 640);
     EXPECT_EQ(viewport[3], 480);
@@ -69,7 +71,8 @@ TEST_F(FrameGl, ReshapeSetsViewportAndPerspective) {
 }
 
 TEST_F(FrameGl, OverlayCoordinatesAndRestore) {
-    reshape(640, 480);
+    Viewer viewer;
+    reshape(viewer, 640, 480);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(-68, 10, -68);   // what the water leaves behind
@@ -78,7 +81,7 @@ TEST_F(FrameGl, OverlayCoordinatesAndRestore) {
     GLint projectionDepth = 0;
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
 
-    beginOverlay();
+    beginOverlay(viewer.windowWidth, viewer.windowHeight);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
@@ -106,9 +109,9 @@ TEST_F(FrameGl, OverlayCoordinatesAndRestore) {
 TEST_F(FrameGl, OverlayFollowsTheStoredSizeNotTheWindow) {
     // A stored height of 360 in a 480-pixel viewport: overlay rows are scaled by 480 / 360, so
     // the title's baseline sits 20 pixels below the top.
-    reshape(640, 480);
-    windowHeight = 360;
-    beginOverlay();
+    Viewer viewer;
+    reshape(viewer, 640, 480);
+    beginOverlay(viewer.windowWidth, 360);
     glPushMatrix();
     glLoadIdentity();
     const auto title = toWindow(30, 15);

@@ -1,9 +1,9 @@
 // Checks of the default data that make-default-data writes: the heightmap's header, byte range,
-// mountains and lakes, the tile images' headers, seamlessness and colours, and that two runs give
-// the same bytes. The generator runs once into a temporary directory for the whole suite.
+// mountains and lakes, the tile images' headers, seamlessness and colours, read from the copy the
+// build wrote next to the viewer; and that two more runs of the generator give those same bytes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,34 +52,49 @@ bool runGenerator(const fs::path& directory) {
     return std::system(command.c_str()) == 0;
 }
 
+// A fresh directory under the system's temporary folder, removed with the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "terrain-default-data-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The data the build wrote into its own folder (the default-data target), as the viewer finds it
+// when run from there.
 class DefaultData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        directory_ = fs::temp_directory_path() / ("terrain-default-data-" + std::to_string(getpid()));
-        fs::remove_all(directory_);
-        generated_ = runGenerator(directory_);
         const std::vector<uint8_t> file = readFile(directory_ / kHeightmapName);
         if (file.size() == 18 + static_cast<size_t>(kSize) * kSize) {
             heights_.assign(file.begin() + 18, file.end());
         }
     }
-    static void TearDownTestSuite() { fs::remove_all(directory_); }
 
     void SetUp() override {
-        ASSERT_TRUE(generated_) << "make-default-data failed";
-        ASSERT_EQ(heights_.size(), static_cast<size_t>(kSize) * kSize) << "heightmap missing or of the wrong size";
+        ASSERT_EQ(heights_.size(), static_cast<size_t>(kSize) * kSize)
+            << (directory_ / kHeightmapName) << " is missing or of the wrong size: build the default-data target";
     }
 
     // Byte of column c, row r (row 0 is the file's first, bottom row).
     static int heightAt(int column, int row) { return heights_[static_cast<size_t>(row) * kSize + static_cast<size_t>(column)]; }
 
-    static fs::path directory_;
-    static bool generated_;
+    static const fs::path directory_;
     static std::vector<uint8_t> heights_;
 };
 
-fs::path DefaultData::directory_;
-bool DefaultData::generated_ = false;
+const fs::path DefaultData::directory_ = TERRAIN_BINARY_DIR;
 std::vector<uint8_t> DefaultData::heights_;
 
 TEST_F(DefaultData, HeightmapIsAn8BitGreyTgaWithBottomLeftOrigin) {
@@ -346,24 +361,21 @@ TEST_F(DefaultData, TilesHaveTheColoursOfTheirNames) {
     EXPECT_GT(water.blue, water.red + 40);
 }
 
-TEST_F(DefaultData, TwoRunsWriteTheSameBytes) {
-    const fs::path second = directory_.string() + "-again";
-    fs::remove_all(second);
-    ASSERT_TRUE(runGenerator(second));
+TEST_F(DefaultData, EveryRunWritesTheSameBytes) {
+    const TemporaryDirectory first, second;
+    ASSERT_FALSE(first.path().empty());
+    ASSERT_FALSE(second.path().empty());
+    ASSERT_TRUE(runGenerator(first.path())) << "make-default-data failed";
+    ASSERT_TRUE(runGenerator(second.path())) << "make-default-data failed";
     std::vector<std::string> names{kHeightmapName};
     names.insert(names.end(), std::begin(kTileNames), std::end(kTileNames));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> first = readFile(directory_ / name);
-        EXPECT_FALSE(first.empty());
-        EXPECT_TRUE(first == readFile(second / name));
-        // The build writes the same files next to the viewer.
-        const fs::path built = fs::path(TERRAIN_BINARY_DIR) / name;
-        if (fs::exists(built)) {
-            EXPECT_TRUE(first == readFile(built)) << "the build's copy differs";
-        }
+        const std::vector<uint8_t> built = readFile(directory_ / name);
+        EXPECT_FALSE(built.empty());
+        EXPECT_TRUE(readFile(first.path() / name) == built) << "a new run differs from the build's copy";
+        EXPECT_TRUE(readFile(second.path() / name) == built) << "a second new run differs from the build's copy";
     }
-    fs::remove_all(second);
 }
 
 }  // namespace

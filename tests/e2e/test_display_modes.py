@@ -88,6 +88,12 @@ class GameModeSteps:
         self.assertEqual(self.app.count(TRIANGLE_LINE), triangles + 1, self.app.diagnostics())
         self.assertEqual((width, height), MODES[key], "the game-mode window's size")
 
+    def leave_game_mode(self):
+        """F4, then waits until the full-screen window is gone."""
+        self.app.key("F4")
+        viewer.wait_until(lambda: not self.app.other_top_windows(), viewer.seconds(20), 0.1,
+                          "the full-screen window to go")
+
     def check_game_mode_shot(self, shot, what):
         assert_scene(self, shot.image, what)
         # The status line names the game mode: longer than the window's line.
@@ -96,7 +102,8 @@ class GameModeSteps:
 
 
 class AllKeysOnOneScreen(GameModeSteps, viewer.SharedViewerTestCase):
-    """One run on a 1024 x 768 screen: F1, F1 again, F2, F3, F4, Esc."""
+    """One run on a 1024 x 768 screen: F1, F1 again, F2, F3; F4 from a game mode; Esc in the
+    window. Each test enters or leaves a game mode itself where it needs one."""
 
     SERVER_KIND = "xorg"
 
@@ -116,9 +123,9 @@ class AllKeysOnOneScreen(GameModeSteps, viewer.SharedViewerTestCase):
                 self.check_game_mode_shot(shot, "%s screenshot" % key)
 
     def test_2_f4_returns_to_the_window(self):
-        self.app.key("F4")
-        viewer.wait_until(lambda: not self.app.other_top_windows(), viewer.seconds(20), 0.1,
-                          "the full-screen window to go")
+        if not self.app.other_top_windows():
+            self.enter("F2")
+        self.leave_game_mode()
         real_size = self.app.geometry()
         self.assertEqual(real_size, WINDOW_SIZE)
 
@@ -149,6 +156,8 @@ class AllKeysOnOneScreen(GameModeSteps, viewer.SharedViewerTestCase):
                                  - GLYPH_WIDTH * len(WINDOW_STATUS)), 3)
 
     def test_9_escape_in_the_window_exits_0(self):
+        if self.app.other_top_windows():
+            self.leave_game_mode()
         self.app.key("Escape")
         self.assertEqual(self.app.wait_exit(10), 0, self.app.diagnostics())
 

@@ -32,12 +32,18 @@ class Screenshots(viewer.SharedViewerTestCase):
         self.app.key("F12")
         return self.app.wait_file(name, SCREENSHOT_BYTES, timeout=20)
 
+    def screenshots(self):
+        return {n for n in os.listdir(self.app.workdir) if n.endswith(".tga")}
+
     def test_1_f12_writes_numbered_files_an_outside_reader_accepts(self):
-        first = self.shoot("zorvikscreen0.tga")
+        # The run's numbers go on from any screenshot taken before in it.
+        earlier = self.screenshots()
+        number = len(earlier)
+        first = self.shoot("zorvikscreen%d.tga" % number)
         capture = self.app.capture(name="screenshot-x-capture")
-        second = self.shoot("zorvikscreen1.tga")
-        self.assertEqual(sorted(n for n in os.listdir(self.app.workdir) if n.endswith(".tga")),
-                         ["zorvikscreen0.tga", "zorvikscreen1.tga"])
+        second = self.shoot("zorvikscreen%d.tga" % (number + 1))
+        self.assertEqual(self.screenshots() - earlier,
+                         {"zorvikscreen%d.tga" % number, "zorvikscreen%d.tga" % (number + 1)})
 
         for path in (first, second):
             with self.subTest(file=os.path.basename(path)):

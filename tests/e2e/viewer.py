@@ -9,6 +9,7 @@ Images here are always top row first, pixels left to right, R, G, B bytes.
 import argparse
 import os
 import pty
+import random
 import re
 import shutil
 import struct
@@ -595,50 +596,91 @@ class ViewerTestCase(unittest.TestCase):
 
 
 class SharedViewerTestCase(ViewerTestCase):
-    """One viewer run (named VIEWER_NAME) for the whole test class, started and drawn before the
-    first test; the tests share it in the order of their names."""
+    """One viewer run (named VIEWER_NAME) shared by the tests of the class, so that start-up is
+    paid once. No test relies on another having run before it: a test that finds the viewer
+    ended (a test before it pressed Esc, say) gets a fresh one, started, drawn and with
+    viewer_started() done. Each test thus passes alone and in any order (main's --shuffle runs
+    them in a random one); the numbers in the test names only put the test that ends the viewer
+    last, so that one run serves the whole class."""
 
     VIEWER_NAME = "viewer"
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        cls.app = None
+        try:
+            cls.start_shared_viewer()
+        except BaseException:
+            # tearDownClass does not run after a failed setUpClass: stop the server here.
+            ViewerTestCase.tearDownClass.__func__(cls)
+            raise
+
+    @classmethod
+    def start_shared_viewer(cls):
+        if cls.app is not None:
+            cls.app.stop()
         cls.app = Viewer(cls.server, name=cls.VIEWER_NAME)
         try:
             cls.app.start()
             cls.app.wait_drawn()
             cls.viewer_started()
         except BaseException:
-            # tearDownClass does not run after a failed setUpClass: stop both here.
             cls.app.stop()
-            ViewerTestCase.tearDownClass.__func__(cls)
             raise
 
     @classmethod
     def viewer_started(cls):
-        """Work to do once the first frame is drawn, before the first test."""
+        """Work to do once the first frame of a shared run is drawn, before a test uses it."""
+
+    def setUp(self):
+        super().setUp()
+        if not type(self).app.running():
+            type(self).start_shared_viewer()
 
     @classmethod
     def tearDownClass(cls):
-        cls.app.stop()
+        if cls.app is not None:
+            cls.app.stop()
         super().tearDownClass()
+
+
+class ShuffledLoader(unittest.TestLoader):
+    """Loads each class's tests in an order drawn from a seeded random generator."""
+
+    def __init__(self, seed):
+        super().__init__()
+        self.random = random.Random(seed)
+
+    def getTestCaseNames(self, testCaseClass):
+        names = list(super().getTestCaseNames(testCaseClass))
+        self.random.shuffle(names)
+        return names
 
 
 def main():
     """Entry point of each test_*.py: takes --build-dir, then runs unittest.
+    --shuffle SEED (or TERRAIN_E2E_SHUFFLE) runs each class's tests in the order that SEED
+    gives; "random" draws a seed, printed so that the order can be repeated.
     In CI a skipped test counts as a failure; elsewhere the exit status 77 tells
     CTest that something was skipped."""
     global BUILD_DIR
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--build-dir", default=os.environ.get("TERRAIN_BUILD_DIR"))
+    parser.add_argument("--shuffle", default=os.environ.get("TERRAIN_E2E_SHUFFLE"))
     args, rest = parser.parse_known_args()
     if not args.build_dir:
-        print("usage: %s --build-dir <cmake build directory> [unittest options]" % sys.argv[0],
-              file=sys.stderr)
+        print("usage: %s --build-dir <cmake build directory> [--shuffle SEED|random] "
+              "[unittest options]" % sys.argv[0], file=sys.stderr)
         sys.exit(2)
     BUILD_DIR = os.path.abspath(args.build_dir)
+    loader = unittest.TestLoader()
+    if args.shuffle:
+        seed = random.randrange(1 << 32) if args.shuffle == "random" else int(args.shuffle)
+        print("tests in shuffled order, seed %d" % seed, file=sys.stderr)
+        loader = ShuffledLoader(seed)
     program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, exit=False,
-                            verbosity=2)
+                            verbosity=2, testLoader=loader)
     result = program.result
     if not result.wasSuccessful():
         sys.exit(1)

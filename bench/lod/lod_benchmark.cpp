@@ -1,0 +1,441 @@
+// Frames per second of the chunked terrain beside the single display list, in the same run and
+// the same offscreen 640 x 480 context (Mesa's surfaceless EGL, no window system), for square
+// heightmaps of synthetic mountains. The frame is the viewer's: its light and enables, its
+// gluPerspective and gluLookAt, a clear, the terrain, and a read-back of one pixel to wait for
+// the picture. Also times building each path and, with --memory, the peak resident memory of
+// the chunked path alone.
+//
+//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--pixel-error P] [--no-single-list]
+//   lod-benchmark --memory SIDE [--colours]   (a 32-bit map: colours as well as heights)
+//   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
+#include "support/offscreen_framebuffer.h"
+#include "support/offscreen_gl.h"
+#include "terrain/chunked_terrain.h"
+#include "terrain/chunked_terrain_gl.h"
+#include "terrain/height_field.h"
+#include "terrain/terrain_list.h"
+#include "terrain/terrain_mesh.h"
+#include "texgen/synthesis.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+long statusKilobytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, key) == 0) return std::atol(line.c_str() + length);
+    }
+    return 0;
+}
+
+// ---- The heightmap: value-noise mountains, 8-bit grey as a heightmap file holds them ---------
+
+uint32_t hashLattice(int x, int y, int octave) {
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ uint32_t(octave) * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+
+double lattice(int x, int y, int octave) { return double(hashLattice(x, y, octave) & 0xffffff) / double(0xffffff); }
+
+double valueNoise(double x, double y, int octave) {
+    const int ix = int(std::floor(x)), iy = int(std::floor(y));
+    const double fx = x - ix, fy = y - iy;
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const double a = lattice(ix, iy, octave), b = lattice(ix + 1, iy, octave);
+    const double c = lattice(ix, iy + 1, octave), d = lattice(ix + 1, iy + 1, octave);
+    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+}
+
+// Octaves from a period of half the side down to 4 samples, amplitude growing as period^0.8.
+double mountains(int side, int column, int row) {
+    double sum = 0.0;
+    int octave = 0;
+    for (int period = side / 2; period >= 4; period /= 2, ++octave) {
+        sum += std::pow(double(period), 0.8) * valueNoise(double(column) / period, double(row) / period, octave);
+    }
+    return sum;
+}
+
+// Writes an uncompressed TGA of the mountains, row by row: 8-bit grey (image type 3), or with
+// colours 32-bit (type 2: blue, green, red, then the height in the alpha byte).
+bool writeMountainMap(const std::string& path, int side, bool colours) {
+    double lowHigh[2] = {1e300, -1e300};
+    // Two passes, so no side x side buffer is held: the range first, then the bytes.
+    for (int row = 0; row < side; row += 7) {
+        for (int column = 0; column < side; column += 7) {
+            const double h = mountains(side, column, row);
+            lowHigh[0] = std::min(lowHigh[0], h);
+            lowHigh[1] = std::max(lowHigh[1], h);
+        }
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) return false;
+    const int bytes = colours ? 4 : 1;
+    const uint8_t header[18] = {0, 0, uint8_t(colours ? 2 : 3), 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(side & 255),
+                                uint8_t(side >> 8), uint8_t(side & 255), uint8_t(side >> 8), uint8_t(8 * bytes), 0};
+    std::fwrite(header, 1, sizeof header, file.get());
+    std::vector<uint8_t> line(static_cast<size_t>(side) * size_t(bytes));
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            const double t = (mountains(side, column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
+            const uint8_t height = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
+            uint8_t* pixel = &line[size_t(column) * size_t(bytes)];
+            pixel[bytes - 1] = height;
+            if (colours) {
+                pixel[0] = uint8_t(80 + height / 4);
+                pixel[1] = uint8_t(200 - height / 2);
+                pixel[2] = uint8_t(60 + height / 2);
+            }
+        }
+        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) return false;
+    }
+    return true;
+}
+
+// The map as the viewer gets it: loaded with normals, rescaled to 0..40 (which prints its line).
+bool loadMountainField(HeightField& field, int side, bool colours = false) {
+    char path[] = "/tmp/lod-benchmark-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) return false;
+    close(descriptor);
+    const bool ok = writeMountainMap(path, side, colours) && loadHeightField(field, path, 1) == HeightFieldStatus::Ok;
+    std::remove(path);
+    if (ok) scaleHeightField(field, 0.0f, 40.0f);
+    return ok;
+}
+
+// ---- GL: a 640 x 480 framebuffer, a texture, the viewer's scene state --------------------------
+
+// A 1024 x 1024 texture standing in for the synthesised one (the same size and filtering): light
+// grey noise, so that the tinted picture shows the tints.
+GLuint makeTexture() {
+    std::vector<uint8_t> texels(size_t(kTerrainTextureSize) * kTerrainTextureSize * 3);
+    for (int i = 0; i < kTerrainTextureSize; ++i) {
+        for (int j = 0; j < kTerrainTextureSize; ++j) {
+            const uint32_t h = hashLattice(j, i, 99);
+            uint8_t* texel = &texels[(size_t(i) * kTerrainTextureSize + size_t(j)) * 3];
+            const uint8_t grey = uint8_t(190 + (h & 63));
+            texel[0] = grey;
+            texel[1] = grey;
+            texel[2] = grey;
+        }
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kTerrainTextureSize, kTerrainTextureSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 texels.data());
+    return texture;
+}
+
+void setUpScene() {
+    glViewport(0, 0, kFrameWidth, kFrameHeight);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f}, diffuse[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat specular[] = {1.0f, 1.0f, 1.0f, 1.0f}, position[] = {0.0f, 100.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+// ---- Views and frames ----------------------------------------------------------------------
+
+struct View {
+    const char* name;
+    double eye[3];
+    double direction[3];
+};
+
+// The start-up eye (the camera's x and z, 1.75 above the ground at (0, 0)) looking along -z;
+// half the side above it looking down at the camera's steepest pitch, 1.57 radians; and, the
+// hardest case, low over the middle of the south edge looking across the whole map.
+std::vector<View> viewsFor(const HeightField& field) {
+    const double ground = terrainHeightAt(field, 0, 0) + 1.75;
+    const double down = 1.57, across = 0.1;
+    return {{"centre, default direction", {0.0, ground, 5.0}, {0.0, 0.0, -1.0}},
+            {"above, looking down", {0.0, 40.0 + field.width / 2.0, 5.0}, {0.0, -std::sin(down), -std::cos(down)}},
+            {"south edge, across the map", {0.0, 60.0, field.depth / 2.0 - 2.0}, {0.0, -std::sin(across), -std::cos(across)}}};
+}
+
+// For the picture: over the south edge, looking down across the map.
+View overviewFor(const HeightField& field) {
+    const double pitch = 0.4;
+    return {"overview", {0.0, 200.0, field.depth / 2.0 + 50.0}, {0.0, -std::sin(pitch), -std::cos(pitch)}};
+}
+
+ViewParameters viewParameters(const View& view, double farPlane) {
+    ViewParameters parameters;
+    parameters.eyeX = view.eye[0];
+    parameters.eyeY = view.eye[1];
+    parameters.eyeZ = view.eye[2];
+    // The frame's target: the eye plus ten lengths of the view direction.
+    parameters.targetX = view.eye[0] + 10 * view.direction[0];
+    parameters.targetY = view.eye[1] + 10 * view.direction[1];
+    parameters.targetZ = view.eye[2] + 10 * view.direction[2];
+    parameters.aspect = double(kFrameWidth) / kFrameHeight;
+    parameters.farPlane = farPlane;
+    return parameters;
+}
+
+void beginFrame(const ViewParameters& view) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(view.eyeX, view.eyeY, view.eyeZ, view.targetX, view.targetY, view.targetZ, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+}
+
+void endFrame() {
+    GLubyte pixel[4];
+    glReadPixels(kFrameWidth / 2, kFrameHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+}
+
+struct Rate {
+    double framesPerSecond = 0;
+    int64_t triangles = 0;
+    int chunks = 0;
+};
+
+// Frames for at least the given time (and at least 3), after one frame of warm-up.
+template <typename Frame>
+Rate measure(double seconds, Frame frame) {
+    frame();
+    int frames = 0;
+    const Clock::time_point start = Clock::now();
+    Rate rate;
+    while (frames < 3 || secondsSince(start) < seconds) {
+        rate = frame();
+        ++frames;
+    }
+    rate.framesPerSecond = frames / secondsSince(start);
+    return rate;
+}
+
+struct Options {
+    std::vector<int> sizes = {1024, 2048, 4096};
+    double seconds = 3.0;
+    double pixelError = 1.0;
+    bool singleList = true;
+    int memorySide = 0;
+    bool colours = false;
+    std::string picture;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string option = argv[k];
+        const bool hasValue = k + 1 < argc;
+        if (option == "--sizes" && hasValue) {
+            options.sizes.clear();
+            std::string list = argv[++k];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                options.sizes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+                at = comma + 1;
+            }
+        } else if (option == "--seconds" && hasValue) {
+            options.seconds = std::atof(argv[++k]);
+        } else if (option == "--pixel-error" && hasValue) {
+            options.pixelError = std::atof(argv[++k]);
+        } else if (option == "--no-single-list") {
+            options.singleList = false;
+        } else if (option == "--memory" && hasValue) {
+            options.memorySide = std::atoi(argv[++k]);
+        } else if (option == "--colours") {
+            options.colours = true;
+        } else if (option == "--picture" && hasValue) {
+            options.picture = argv[++k];
+        } else {
+            return false;
+        }
+    }
+    for (int side : options.sizes) {
+        if (side < 2 || side > 8192) return false;
+    }
+    return options.memorySide == 0 || (options.memorySide >= 2 && options.memorySide <= 8192);
+}
+
+LevelOfDetailParameters levelParameters(const Options& options) {
+    LevelOfDetailParameters parameters;
+    parameters.viewportWidth = kFrameWidth;
+    parameters.viewportHeight = kFrameHeight;
+    parameters.pixelError = options.pixelError;
+    return parameters;
+}
+
+Rate chunkedFrame(const ChunkedTerrain& terrain, const ViewParameters& view, const LevelOfDetailParameters& lod,
+                  GLuint texture, bool tint = false) {
+    beginFrame(view);
+    const ChunkSelection selection = selectChunksForView(terrain, view, lod);
+    const ChunkDrawStatistics statistics = drawChunkedTerrain(terrain, selection, texture, tint);
+    endFrame();
+    Rate rate;
+    rate.triangles = statistics.triangles;
+    rate.chunks = statistics.chunks;
+    return rate;
+}
+
+// Peak memory of the chunked path alone: load, build, draw both views.
+int measureMemory(const Options& options, GLuint texture) {
+    const long before = statusKilobytes("VmHWM:");
+    HeightField field;
+    if (!loadMountainField(field, options.memorySide, options.colours)) return 1;
+    ChunkedTerrain terrain;
+    if (buildChunkedTerrain(field, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
+    const double farPlane = farPlaneForTerrain(terrain);
+    for (const View& view : viewsFor(field)) {
+        measure(0.5, [&] { return chunkedFrame(terrain, viewParameters(view, farPlane), levelParameters(options), texture); });
+    }
+    const double samples = double(field.width) * field.depth;
+    const long peak = statusKilobytes("VmHWM:");
+    std::printf("%d x %d%s: peak resident memory %.1f MiB in all (%.1f bytes per sample); %.1f MiB before the map "
+                "(GL context and texture), so %.1f bytes per sample for the map, its chunks and the frames\n",
+                field.width, field.depth, field.hasColours() ? " with colours" : "", peak / 1024.0, peak * 1024.0 / samples, before / 1024.0,
+                (peak - before) * 1024.0 / samples);
+    return 0;
+}
+
+int writePicture(const Options& options, GLuint texture) {
+    HeightField field;
+    if (!loadMountainField(field, options.sizes.front())) return 1;
+    ChunkedTerrain terrain;
+    if (buildChunkedTerrain(field, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
+    const View view = overviewFor(field);
+    chunkedFrame(terrain, viewParameters(view, farPlaneForTerrain(terrain)), levelParameters(options), texture, true);
+    std::vector<uint8_t> pixels(size_t(kFrameWidth) * kFrameHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(options.picture.c_str(), "wb"), &std::fclose);
+    if (!file) return 1;
+    std::fprintf(file.get(), "P6\n%d %d\n255\n", kFrameWidth, kFrameHeight);
+    for (int row = kFrameHeight - 1; row >= 0; --row) {
+        std::fwrite(&pixels[size_t(row) * kFrameWidth * 3], 1, size_t(kFrameWidth) * 3, file.get());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--pixel-error P] [--no-single-list] "
+                             "[--memory SIDE] [--picture FILE.ppm]\n", argv[0]);
+        return 2;
+    }
+    test_support::OffscreenGl gl;
+    if (!gl.ready() || !bindOffscreenFramebuffer(kFrameWidth, kFrameHeight)) {
+        std::fprintf(stderr, "no offscreen GL: %s\n", gl.ready() ? "no 640 x 480 framebuffer" : gl.why().c_str());
+        return 1;
+    }
+    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    setUpScene();
+    const GLuint texture = makeTexture();
+    if (options.memorySide > 0) return measureMemory(options, texture);
+    if (!options.picture.empty()) return writePicture(options, texture);
+
+    std::printf("\n| side | view | single list: fps | triangles | chunked: fps | triangles | chunks | fps ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::vector<std::string> builds;
+    HeightField heightField;
+    for (int side : options.sizes) {
+        if (!loadMountainField(heightField, side)) return 1;
+        const double samples = double(side) * side;
+
+        Clock::time_point start = Clock::now();
+        ChunkedTerrain terrain;
+        if (buildChunkedTerrain(heightField, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
+        const double chunkSeconds = secondsSince(start);
+        start = Clock::now();
+        {
+            ChunkedTerrain oneThread;
+            buildChunkedTerrain(heightField, 0, 0, 0, oneThread, kChunkQuads, 1);
+        }
+        const double chunkOneThreadSeconds = secondsSince(start);
+
+        GLuint list = 0;
+        double listSeconds = 0;
+        if (options.singleList) {
+            start = Clock::now();
+            list = buildTerrainList(heightField, texture, 0, 0, 0);
+            glFinish();
+            listSeconds = secondsSince(start);
+        }
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "| %d | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) |",
+                      side, listSeconds, listSeconds * 1e9 / samples, chunkSeconds, chunkSeconds * 1e9 / samples,
+                      chunkOneThreadSeconds, chunkOneThreadSeconds * 1e9 / samples);
+        builds.push_back(line);
+
+        const double farPlane = farPlaneForTerrain(terrain);
+        const int64_t listTriangles = int64_t(side - 1) * (2 * int64_t(side) - 2);
+        for (const View& view : viewsFor(heightField)) {
+            const ViewParameters parameters = viewParameters(view, farPlane);
+            Rate single;
+            if (options.singleList) {
+                single = measure(options.seconds, [&] {
+                    beginFrame(parameters);
+                    glCallList(list);
+                    endFrame();
+                    Rate rate;
+                    rate.triangles = listTriangles;
+                    return rate;
+                });
+            }
+            const LevelOfDetailParameters lod = levelParameters(options);
+            const Rate chunked = measure(options.seconds, [&] { return chunkedFrame(terrain, parameters, lod, texture); });
+            std::printf("| %d | %s | %.2f | %lld | %.1f | %lld | %d | %.1f |\n", side, view.name, single.framesPerSecond,
+                        static_cast<long long>(single.triangles), chunked.framesPerSecond,
+                        static_cast<long long>(chunked.triangles), chunked.chunks,
+                        single.framesPerSecond > 0 ? chunked.framesPerSecond / single.framesPerSecond : 0.0);
+            std::fflush(stdout);
+        }
+        if (list != 0) glDeleteLists(list, 1);
+        freeHeightField(heightField);
+    }
+    std::printf("\n| side | single list: build and compile | chunks: build (all threads) | chunks: build (1 thread) |\n");
+    std::printf("|---|---|---|---|\n");
+    for (const std::string& line : builds) std::printf("%s\n", line.c_str());
+    return 0;
+}

@@ -1,0 +1,15 @@
+# CPack pre-build script: compresses the staged manual pages with gzip -9n, as Debian policy asks
+# (no name or time stamp in the header, so the package's bytes do not depend on the build time).
+file(GLOB_RECURSE staged_files LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.[1-9]")
+set(manual_pages ${staged_files})
+list(FILTER manual_pages INCLUDE REGEX "/man/man[1-9]/[^/]+\\.[1-9]$")
+if(NOT manual_pages)
+  message(FATAL_ERROR "no manual pages staged under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+endif()
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+foreach(page IN LISTS manual_pages)
+  execute_process(COMMAND ${GZIP_EXECUTABLE} -9nf ${page} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${page}")
+  endif()
+endforeach()

@@ -1,0 +1,123 @@
+// The viewer's command line: its options, the help and version texts, and what a parsed command
+// line asks for. Pure: nothing here opens a window or a file; printCommandLineOutcome only
+// writes to the streams it is given.
+//
+// Two entry points, because GLUT takes its own options first: scanBeforeToolkit decides help and
+// version from the raw argv (they must work with no X display), and parseViewerCommandLine checks
+// the arguments that glutInit left (so without a display the toolkit's own failure comes first).
+#pragma once
+
+#include "app/data_paths.h"
+
+#include <cstdio>
+#include <string>
+
+// Exit statuses of the viewer.
+constexpr int kExitOk = 0;              // Esc, --help, --version
+constexpr int kExitNoDisplay = 1;       // given by the toolkit itself when it cannot open a display
+constexpr int kExitUsage = 2;           // a command line the viewer does not take
+constexpr int kExitFailure = -1;        // seen as 255: the heightmap cannot be used, memory for it
+                                        // cannot be had, or the demo folder cannot be created
+
+// What a command line asks for.
+enum class CommandLineAction {
+    Run,           // go on with the options
+    ShowHelp,      // the help on standard output, status 0
+    ShowVersion,   // the version on standard output, status 0
+    UsageError,    // the error line and the usage on standard error, status 2
+};
+
+// Why a command line was refused: one id per rule, so tests check the rule and not the wording.
+enum class UsageProblem {
+    None,
+    UnknownOption,       // an argument starting with '-' that is no option of this program
+    ExtraArgument,       // a second heightmap (a third argument for terrain-texgen)
+    EmptyName,           // an empty heightmap or output name
+    MissingValue,        // an option's value is missing at the end of the line
+    BadNumber,           // a value that is not a finite decimal number (or count)
+    OutOfRange,          // a number outside its option's range
+    LowNotBelowHigh,     // --height-range LOW HIGH with LOW >= HIGH (as floats)
+    DemoWithHeightmap,   // --demo shows the default scene and takes no heightmap
+    NeedsHeightmap,      // a map option without a named heightmap
+    Conflict,            // --water-level together with --no-water
+};
+
+// Largest height magnitude --height-range takes: far beyond any map (one world unit per sample,
+// at most 8192 samples a side), and small enough that HIGH - LOW and every rescaled height stay
+// finite floats.
+constexpr float kMaxHeightMagnitude = 1.0e6f;
+
+// The options of one run. The defaults are the default scene's fixed values; the map options
+// (height range, water level, no water, LOD tint) are only ever set with a named heightmap.
+struct ViewerOptions {
+    std::string heightmapPath;     // the named heightmap; empty for the default scene and --demo
+    bool demo = false;             // --demo
+    float heightLow = 0.0f;        // --height-range LOW HIGH: the rescale's range, LOW < HIGH
+    float heightHigh = 40.0f;
+    float waterLevel = 0.25f;      // --water-level: share of the height range, 0 to 1
+    bool water = true;             // false with --no-water
+    bool lodTint = false;          // --lod-tint: tint terrain chunks by level of detail (debugging)
+
+    SceneSource source() const {
+        if (demo) return SceneSource::Demo;
+        return heightmapPath.empty() ? SceneSource::DefaultScene : SceneSource::NamedHeightmap;
+    }
+};
+
+struct ViewerCommandLine {
+    CommandLineAction action = CommandLineAction::Run;
+    ViewerOptions options;                   // meaningful for Run
+    UsageProblem problem = UsageProblem::None;
+    std::string error;                       // UsageError: one line without newline, naming the argument
+};
+
+// Decides from the raw argv, before glutInit, whether help or version is asked for: the first
+// "-h", "--help" or "--version" before a "--" wins, whatever else the line holds. GLUT's own
+// options (-display and -geometry with their value, -iconic, -direct, -indirect, -gldebug, -sync)
+// and this program's option values are stepped over, so "--water-level --help" asks for no help
+// (and is refused later as a bad number). Anything else gives Run: the rest is checked after
+// glutInit. Never UsageError; the options are left at their defaults.
+ViewerCommandLine scanBeforeToolkit(int argc, const char* const* argv);
+
+// Parses the arguments glutInit left (argv[0] is the program and is skipped):
+//   [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION] [--no-water]
+//   [--lod-tint] [-h | --help] [--version] [--]
+// in any order. Help and version win as in scanBeforeToolkit; otherwise the first problem met
+// gives UsageError. Options are whole arguments (no "--name=value"); an option given twice takes
+// its last value. After "--" every argument is a heightmap name, even one starting with '-'; before
+// it every argument starting with '-' (a lone "-" too) is an option. Values are decimal numbers in
+// the C locale (as from_chars reads them, an optional leading '+' allowed), taken as floats: LOW
+// and HIGH within +-kMaxHeightMagnitude with LOW < HIGH, FRACTION from 0 to 1. The map options
+// need a named heightmap: without one (the default scene, or --demo) they are a usage error rather
+// than silently ignored, and the default scene is never altered.
+ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv);
+
+// The full help: usage, options, keys, files read and written, exit statuses. Lines of at most 80
+// characters, ending in a newline.
+std::string viewerHelpText();
+
+// The short usage printed after a usage error, ending with a pointer to --help.
+std::string viewerUsageText();
+
+// "terrain-viewer (Heightmapped Terrain) <version>\n".
+std::string viewerVersionText();
+
+// For an action other than Run: prints the help or the version on out, or the error line and the
+// usage on err, and returns the exit status (kExitOk or kExitUsage). For Run prints nothing and
+// returns kExitOk.
+int printCommandLineOutcome(const ViewerCommandLine& commandLine, std::FILE* out, std::FILE* err);
+
+// ---- Value parsing, shared with terrain-texgen's command line ----
+
+// Reads text as a whole finite float (C locale, optional leading '+'); false when it is not one.
+bool parseFloatValue(const char* text, float& value);
+
+// Reads text as a whole decimal integer from minimum to maximum (no sign, no spaces).
+bool parseCountValue(const char* text, unsigned minimum, unsigned maximum, unsigned& value);
+
+// Reads the two values of "--height-range LOW HIGH", the option itself being argv[k]. Sets low and
+// high and returns UsageProblem::None when both are numbers within +-kMaxHeightMagnitude with
+// LOW < HIGH; otherwise returns MissingValue, BadNumber, OutOfRange or LowNotBelowHigh, leaves low
+// and high alone and sets error to the explanation (without the program's name).
+UsageProblem readHeightRangeValues(int argc, const char* const* argv, int k, float& low, float& high,
+                                   std::string& error);

@@ -1,0 +1,11 @@
+// The process's one viewer and the GLUT callbacks that forward to it.
+#pragma once
+
+// Process entry: creates the 640 x 480 window "Heightmapped Terrain", loads the heightmap with
+// normals and rescales it to 0..40, registers the callbacks and runs GLUT's event loop. Returns
+// -1 when the heightmap cannot be loaded (before any scene set-up); Esc ends the process with 0.
+int runViewer(int argc, char** argv);
+
+// Registers every callback on the current window (and the global idle callback), then sets up
+// the viewer's scene in that window's rendering context. Runs again for each full-screen window.
+void registerCallbacks();

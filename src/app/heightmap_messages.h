@@ -1,0 +1,36 @@
+// The viewer's one-line messages about its heightmap: why a named heightmap cannot be used, and
+// the hint shown on a terminal when the default heightmap is missing. Lines are returned without
+// their newline; the caller prints them on standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Why a heightmap cannot be used.
+enum class HeightmapProblem {
+    Missing,            // no such file (or a part of its path is missing or not a folder)
+    NotRegularFile,     // a directory, FIFO, device or socket
+    PermissionDenied,   // the file or a folder on its path may not be read
+    NotAnImage,         // neither the PNG signature nor a TGA header the reader takes
+    CutShort,           // the file ends before its header, palette or pixels do
+    TooLarge,           // more samples than the height field takes (2^26)
+    UnsupportedType,    // a TGA or PNG kind the reader does not take
+    OutOfMemory,        // the memory for the image or the height field cannot be had
+};
+
+// The reason as the message shows it, for example "file is cut short".
+const char* heightmapProblemText(HeightmapProblem problem);
+
+// "terrain-viewer: cannot read heightmap '<path>': <reason>".
+std::string cannotReadHeightmapLine(const std::string& path, HeightmapProblem problem);
+
+// What stat() and access() tell about path before it is opened: Missing, NotRegularFile or
+// PermissionDenied, or nothing for a readable regular file. Refusing a FIFO here keeps the
+// loader from blocking on one that has no writer. The loader still reports what it finds inside.
+std::optional<HeightmapProblem> checkHeightmapFile(const std::string& path);
+
+// The hint for a terminal when the default heightmap is missing with no argument given:
+// "terrain-viewer: no 'heightmap/Four Big Mountains.tga' in the working directory '<dir>'; name a
+// HEIGHTMAP, or use --demo (see terrain-viewer --help)". An empty workingDirectory leaves out the
+// quoted folder. Without a terminal the viewer stays silent, as it always has.
+std::string missingDefaultHeightmapHint(const std::string& workingDirectory);

@@ -1,0 +1,355 @@
+// PNG heightmap decoding with libpng's sequential reader over a buffer in memory.
+// libpng reports errors by longjmp. The setjmp frames live in two small functions (the header
+// phase and the pixel phase) whose locals are all trivially destructible, and the callbacks libpng
+// calls have no objects with destructors either, so no jump ever skips a destructor. What owns
+// memory (the pixel buffer, the result) lives in decodePngHeightmap, outside the jumps' reach.
+#include "image/png_heightmap.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// Deflate cannot expand its input more than 1032 times (a 258-byte match coded in 2 bits), so a
+// file smaller than a 1032nd of its filtered pixel data cannot hold them: refused before any
+// memory is taken for them.
+constexpr uint64_t kDeflateMaximumRatio = 1032;
+
+// Largest chunk other than IDAT that libpng may read (libpng's own default, made explicit).
+// All ancillary chunks but tRNS are skipped unread, so this bounds PLTE and tRNS only in practice.
+constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
+
+uint32_t bigEndian32(const uint8_t* bytes) {
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// Channels per pixel of a colour type as stored (a palette index counts as one), or 0 for a
+// colour type PNG does not define.
+int storedChannels(int colourType) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_GRAY: return 1;
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_PALETTE: return 1;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+        default: return 0;
+    }
+}
+
+bool validBitDepth(int colourType, int bitDepth) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_GRAY: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+        case PNG_COLOR_TYPE_PALETTE: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+        case PNG_COLOR_TYPE_RGB:
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+        case PNG_COLOR_TYPE_RGB_ALPHA: return bitDepth == 8 || bitDepth == 16;
+        default: return false;
+    }
+}
+
+// Bytes of the filtered pixel data a PNG's IDAT stream inflates to: every row (of every Adam7
+// pass) is one filter byte and its packed samples. At most 2^26 samples of 64 bits here, plus a
+// filter byte per row, well inside 64 bits.
+uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
+    auto rowsBytes = [bitsPerPixel](uint64_t columns, uint64_t rows) -> uint64_t {
+        return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) return rowsBytes(width, height);
+    // Adam7 passes: first column and row, and the steps between them.
+    static const uint64_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& pass : kPasses) {
+        const uint64_t columns = width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const uint64_t rows = height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        total += rowsBytes(columns, rows);
+    }
+    return total;
+}
+
+// Checks the IHDR chunk straight from the bytes, before libpng is started: the sample limit, the
+// kinds of image this reader knows, and whether the file can hold the pixels at all. A file whose
+// first chunk is not a whole IHDR is left to libpng, which refuses it.
+PngHeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
+    // Signature (8), length (4), "IHDR" (4), 13 data bytes, CRC (4).
+    if (size < 33 || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
+        return PngHeightmapStatus::Ok;
+    }
+    const uint64_t width = bigEndian32(bytes + 16);
+    const uint64_t height = bigEndian32(bytes + 20);
+    const int bitDepth = bytes[24];
+    const int colourType = bytes[25];
+    if (width * height > kMaxPngHeightmapSamples) return PngHeightmapStatus::TooLarge;
+    if (!validBitDepth(colourType, bitDepth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1) {
+        return PngHeightmapStatus::Unsupported;
+    }
+    // Zero sizes are libpng's to refuse.
+    const uint64_t dataBytes =
+        filteredDataBytes(width, height, uint64_t(storedChannels(colourType)) * uint64_t(bitDepth), bytes[28] == 1);
+    if (dataBytes / kDeflateMaximumRatio > size) return PngHeightmapStatus::CutShort;
+    return PngHeightmapStatus::Ok;
+}
+
+// Everything the libpng callbacks and the two phases share. Trivially destructible on purpose.
+struct ReadContext {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    bool cutShort = false;     // a read went past the end of the bytes
+    bool outOfMemory = false;  // an allocation for libpng failed
+
+    // Filled by the header phase.
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    size_t rowBytes = 0;  // after the transforms: one byte per sample below 8 bits, big-endian pairs at 16
+    int passes = 1;       // 7 for an interlaced file
+    png_color palette[256] = {};
+    int paletteSize = 0;
+    png_byte paletteAlpha[256] = {};  // tRNS alpha per palette index; 255 past the tRNS entries
+};
+
+void readBytes(png_structp png, png_bytep destination, size_t count) {
+    ReadContext* context = static_cast<ReadContext*>(png_get_io_ptr(png));
+    if (count > context->size - context->position) {
+        context->cutShort = true;
+        png_error(png, "file is cut short");
+    }
+    std::memcpy(destination, context->bytes + context->position, count);
+    context->position += count;
+}
+
+// Never returns: libpng's default handler would print to stderr, and this reader prints nothing.
+[[noreturn]] void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void onWarning(png_structp, png_const_charp) {}
+
+png_voidp allocateForLibpng(png_structp png, png_alloc_size_t size) {
+    void* memory = std::malloc(size);
+    if (memory == nullptr) static_cast<ReadContext*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return memory;
+}
+
+void releaseForLibpng(png_structp, png_voidp memory) { std::free(memory); }
+
+// Header phase: reads everything up to the first IDAT, chooses the transforms and records the
+// layout of the rows libpng will deliver. False when libpng raised an error.
+bool readHeaderPhase(png_structp png, png_infop info, ReadContext& context) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    int interlace = 0;
+    png_get_IHDR(png, info, &context.width, &context.height, &context.bitDepth, &context.colourType, &interlace,
+                 nullptr, nullptr);
+    // Samples below 8 bits are unpacked to one byte each, unscaled. Palettes are not expanded here:
+    // the indices are checked against the palette's size when the heights are made. 16-bit
+    // samples stay big-endian. No gamma, no alpha or background processing is asked for.
+    if (context.bitDepth < 8) png_set_packing(png);
+    context.passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    context.rowBytes = png_get_rowbytes(png, info);
+
+    if (context.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp palette = nullptr;
+        int paletteSize = 0;
+        if (png_get_PLTE(png, info, &palette, &paletteSize) != 0 && palette != nullptr && paletteSize > 0 &&
+            paletteSize <= 256) {
+            std::memcpy(context.palette, palette, size_t(paletteSize) * sizeof(png_color));
+            context.paletteSize = paletteSize;
+        }
+        std::memset(context.paletteAlpha, 255, sizeof context.paletteAlpha);
+        png_bytep alpha = nullptr;
+        int alphaCount = 0;
+        if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) != 0 && alpha != nullptr && alphaCount > 0 &&
+            alphaCount <= 256) {
+            std::memcpy(context.paletteAlpha, alpha, size_t(alphaCount));
+        }
+    }
+    return true;
+}
+
+// Pixel phase: decodes every row into pixels, the picture's last row first, and reads on to IEND,
+// so the CRCs of the last IDAT and of IEND are checked too. An interlaced file delivers each row
+// once per pass, libpng merging the pass's pixels into it. False when libpng raised an error.
+bool readPixelPhase(png_structp png, const ReadContext& context, uint8_t* pixels) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int pass = 0; pass < context.passes; ++pass) {
+        for (png_uint_32 row = 0; row < context.height; ++row) {
+            png_read_row(png, pixels + size_t(context.height - 1 - row) * context.rowBytes, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+PngHeightmapStatus failureStatus(const ReadContext& context) {
+    if (context.outOfMemory) return PngHeightmapStatus::OutOfMemory;
+    if (context.cutShort) return PngHeightmapStatus::CutShort;
+    return PngHeightmapStatus::Corrupt;
+}
+
+// Owns libpng's read and info structures.
+class PngReader {
+public:
+    explicit PngReader(ReadContext& context) {
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &context, onError, onWarning, &context,
+                                        allocateForLibpng, releaseForLibpng);
+        if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    }
+    ~PngReader() { png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    png_structp png() const { return png_; }
+    png_infop info() const { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+// Grey level of an RGB pixel, as the 24-bit TGA map's conversion: double precision in this
+// order, truncated toward zero. Below 2^16 for 16-bit samples, below 256 for 8-bit ones.
+int greyLevel(double red, double green, double blue) {
+    const double level = (0.3 * red + 0.59 * green) + 0.11 * blue;
+    return static_cast<int>(level);
+}
+
+float unitValue(double sample, double maximum) { return static_cast<float>(sample / maximum); }
+
+// Turns the decoded rows (bottom row first) into heights and colours. May throw std::bad_alloc.
+PngHeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_t>& pixels, DecodedHeightmap& out) {
+    const size_t count = size_t(context.width) * size_t(context.height);
+    out.width = static_cast<int32_t>(context.width);
+    out.depth = static_cast<int32_t>(context.height);
+    out.heights.assign(count, 0.0f);
+
+    if (context.colourType == PNG_COLOR_TYPE_PALETTE) {
+        // Indices are one byte each after unpacking; palette colours and alphas are 8-bit.
+        const double maximum = 255.0;
+        for (size_t i = 0; i < count; ++i) {
+            if (pixels[i] >= context.paletteSize) return PngHeightmapStatus::Corrupt;
+        }
+        const png_byte firstAlpha = context.paletteAlpha[pixels[0]];
+        bool alphaVaries = false;
+        for (size_t i = 1; i < count && !alphaVaries; ++i) alphaVaries = context.paletteAlpha[pixels[i]] != firstAlpha;
+        if (alphaVaries) out.colours.assign(count * 3, 0.0f);
+        for (size_t i = 0; i < count; ++i) {
+            const png_color& colour = context.palette[pixels[i]];
+            if (alphaVaries) {
+                out.heights[i] = unitValue(context.paletteAlpha[pixels[i]], maximum);
+                out.colours[3 * i] = unitValue(colour.red, maximum);
+                out.colours[3 * i + 1] = unitValue(colour.green, maximum);
+                out.colours[3 * i + 2] = unitValue(colour.blue, maximum);
+            } else {
+                out.heights[i] = unitValue(greyLevel(colour.red, colour.green, colour.blue), maximum);
+            }
+        }
+        return PngHeightmapStatus::Ok;
+    }
+
+    const size_t channels = size_t(storedChannels(context.colourType));
+    const bool sixteenBits = context.bitDepth == 16;
+    const bool hasColour = (context.colourType & PNG_COLOR_MASK_COLOR) != 0;
+    const bool hasAlpha = (context.colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    const double maximum = double((1u << context.bitDepth) - 1u);
+    const uint8_t* data = pixels.data();
+    // Sample n of pixel i; rows follow one another with no gap (rowBytes is width x channels x 1 or 2).
+    auto sample = [data, channels, sixteenBits](size_t i, size_t n) -> unsigned {
+        const size_t index = i * channels + n;
+        return sixteenBits ? (unsigned(data[2 * index]) << 8) | unsigned(data[2 * index + 1]) : unsigned(data[index]);
+    };
+
+    bool alphaVaries = false;
+    if (hasAlpha) {
+        const unsigned firstAlpha = sample(0, channels - 1);
+        for (size_t i = 1; i < count && !alphaVaries; ++i) alphaVaries = sample(i, channels - 1) != firstAlpha;
+    }
+    if (alphaVaries) out.colours.assign(count * 3, 0.0f);
+
+    for (size_t i = 0; i < count; ++i) {
+        if (alphaVaries) {
+            out.heights[i] = unitValue(sample(i, channels - 1), maximum);
+            for (size_t n = 0; n < 3; ++n) out.colours[3 * i + n] = unitValue(sample(i, hasColour ? n : 0), maximum);
+        } else if (hasColour) {
+            out.heights[i] = unitValue(greyLevel(sample(i, 0), sample(i, 1), sample(i, 2)), maximum);
+        } else {
+            out.heights[i] = unitValue(sample(i, 0), maximum);
+        }
+    }
+    return PngHeightmapStatus::Ok;
+}
+
+}  // namespace
+
+bool hasPngSignature(const uint8_t* bytes, size_t size) {
+    return bytes != nullptr && size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
+}
+
+PngHeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out) {
+    out = DecodedHeightmap();
+    if (!hasPngSignature(bytes, size)) return PngHeightmapStatus::NotPng;
+    const PngHeightmapStatus headerStatus = checkHeaderBytes(bytes, size);
+    if (headerStatus != PngHeightmapStatus::Ok) return headerStatus;
+
+    ReadContext context;
+    context.bytes = bytes;
+    context.size = size;
+    PngReader reader(context);
+    if (reader.png() == nullptr || reader.info() == nullptr) return PngHeightmapStatus::OutOfMemory;
+    png_structp png = reader.png();
+    png_set_read_fn(png, &context, readBytes);
+    // Width and height each at most the sample limit; libpng refuses larger ones in IHDR.
+    png_set_user_limits(png, png_uint_32(kMaxPngHeightmapSamples), png_uint_32(kMaxPngHeightmapSamples));
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    // Every ancillary chunk but tRNS goes unread (its CRC is still checked, a mismatch only skips
+    // it): gAMA, sRGB, iCCP and cHRM can then never change a sample. A bad CRC in a critical
+    // chunk is an error (libpng's default).
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+
+    if (!readHeaderPhase(png, reader.info(), context)) return failureStatus(context);
+
+    const uint64_t count = uint64_t(context.width) * uint64_t(context.height);
+    if (count == 0) return PngHeightmapStatus::Corrupt;
+    if (count > kMaxPngHeightmapSamples) return PngHeightmapStatus::TooLarge;
+    const int channels = storedChannels(context.colourType);
+    if (channels == 0 || !validBitDepth(context.colourType, context.bitDepth)) return PngHeightmapStatus::Unsupported;
+    const size_t expectedRowBytes = size_t(context.width) * size_t(channels) * (context.bitDepth == 16 ? 2 : 1);
+    if (context.rowBytes != expectedRowBytes) return PngHeightmapStatus::Corrupt;
+    if (context.colourType == PNG_COLOR_TYPE_PALETTE && context.paletteSize == 0) return PngHeightmapStatus::Corrupt;
+
+    DecodedHeightmap decoded;
+    try {
+        std::vector<uint8_t> pixels(context.rowBytes * context.height);
+        if (!readPixelPhase(png, context, pixels.data())) return failureStatus(context);
+        const PngHeightmapStatus status = makeHeights(context, pixels, decoded);
+        if (status != PngHeightmapStatus::Ok) return status;
+    } catch (const std::bad_alloc&) {
+        return PngHeightmapStatus::OutOfMemory;
+    } catch (const std::length_error&) {
+        return PngHeightmapStatus::OutOfMemory;
+    }
+    out = std::move(decoded);
+    return PngHeightmapStatus::Ok;
+}
+
+const char* pngHeightmapStatusReason(PngHeightmapStatus status) {
+    switch (status) {
+        case PngHeightmapStatus::Ok: return "no error";
+        case PngHeightmapStatus::NotPng: return "not a TGA or PNG";
+        case PngHeightmapStatus::CutShort: return "file is cut short";
+        case PngHeightmapStatus::Corrupt: return "file is corrupt";
+        case PngHeightmapStatus::TooLarge: return "too large";
+        case PngHeightmapStatus::OutOfMemory: return "not enough memory";
+        case PngHeightmapStatus::Unsupported: return "unsupported type";
+    }
+    return "unknown error";
+}

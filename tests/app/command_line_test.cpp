@@ -1,0 +1,379 @@
+// The viewer's and terrain-texgen's command lines: argv tables to actions, options and problems,
+// and what the help, usage and version texts must show.
+#include "app/command_line.h"
+#include "app/texgen_command_line.h"
+#include "app/version.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// argv with the program's name in front, as main receives it.
+struct Argv {
+    std::vector<const char*> values;
+    explicit Argv(const char* program, std::vector<const char*> arguments) : values{program} {
+        values.insert(values.end(), arguments.begin(), arguments.end());
+        values.push_back(nullptr);
+    }
+    int argc() const { return int(values.size()) - 1; }
+    const char* const* argv() const { return values.data(); }
+};
+
+std::string joined(const std::vector<const char*>& arguments) {
+    std::string text;
+    for (const char* argument : arguments) text += std::string(" [") + argument + "]";
+    return text;
+}
+
+ViewerCommandLine parseViewer(const std::vector<const char*>& arguments) {
+    const Argv line("terrain-viewer", arguments);
+    return parseViewerCommandLine(line.argc(), line.argv());
+}
+
+TexgenCommandLine parseTexgen(const std::vector<const char*>& arguments) {
+    const Argv line("terrain-texgen", arguments);
+    return parseTexgenCommandLine(line.argc(), line.argv());
+}
+
+TEST(ViewerCommandLine, AcceptedLines) {
+    struct Case {
+        std::vector<const char*> arguments;
+        SceneSource source;
+        const char* heightmap;
+        float low, high, waterLevel;
+        bool water, lodTint;
+    };
+    const Case cases[] = {
+        {{}, SceneSource::DefaultScene, "", 0.0f, 40.0f, 0.25f, true, false},
+        {{"alps.png"}, SceneSource::NamedHeightmap, "alps.png", 0.0f, 40.0f, 0.25f, true, false},
+        {{"--demo"}, SceneSource::Demo, "", 0.0f, 40.0f, 0.25f, true, false},
+        {{"--demo", "--demo"}, SceneSource::Demo, "", 0.0f, 40.0f, 0.25f, true, false},
+        // Negative values are values, not options; options may come before the heightmap.
+        {{"alps.png", "--height-range", "-5", "120.5"}, SceneSource::NamedHeightmap, "alps.png", -5.0f, 120.5f,
+         0.25f, true, false},
+        {{"--height-range", "+1e2", "2E2", "m.tga"}, SceneSource::NamedHeightmap, "m.tga", 100.0f, 200.0f, 0.25f,
+         true, false},
+        {{"m", "--height-range", "-1000000", "1000000"}, SceneSource::NamedHeightmap, "m", -1.0e6f, 1.0e6f, 0.25f,
+         true, false},
+        // Both ends of the water level; the last of two values counts.
+        {{"m", "--water-level", "0"}, SceneSource::NamedHeightmap, "m", 0.0f, 40.0f, 0.0f, true, false},
+        {{"m", "--water-level", "1"}, SceneSource::NamedHeightmap, "m", 0.0f, 40.0f, 1.0f, true, false},
+        {{"m", "--water-level", "0.1", "--water-level", ".3"}, SceneSource::NamedHeightmap, "m", 0.0f, 40.0f, 0.3f,
+         true, false},
+        {{"--no-water", "--lod-tint", "m"}, SceneSource::NamedHeightmap, "m", 0.0f, 40.0f, 0.25f, false, true},
+        // After "--" a name may start with '-', "--help" included.
+        {{"--", "-odd.png"}, SceneSource::NamedHeightmap, "-odd.png", 0.0f, 40.0f, 0.25f, true, false},
+        {{"--lod-tint", "--", "--help"}, SceneSource::NamedHeightmap, "--help", 0.0f, 40.0f, 0.25f, true, true},
+        {{"dir/with space/map.png"}, SceneSource::NamedHeightmap, "dir/with space/map.png", 0.0f, 40.0f, 0.25f,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.problem, UsageProblem::None);
+        EXPECT_EQ(parsed.options.source(), c.source);
+        EXPECT_EQ(parsed.options.heightmapPath, c.heightmap);
+        EXPECT_EQ(parsed.options.heightLow, c.low);
+        EXPECT_EQ(parsed.options.heightHigh, c.high);
+        EXPECT_EQ(parsed.options.waterLevel, c.waterLevel);
+        EXPECT_EQ(parsed.options.water, c.water);
+        EXPECT_EQ(parsed.options.lodTint, c.lodTint);
+    }
+}
+
+TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
+    struct Case {
+        std::vector<const char*> arguments;
+        UsageProblem problem;
+        const char* mentioned;   // the error line names this
+    };
+    const Case cases[] = {
+        {{"--bogus"}, UsageProblem::UnknownOption, "'--bogus'"},
+        {{"m", "-x"}, UsageProblem::UnknownOption, "'-x'"},
+        {{"-"}, UsageProblem::UnknownOption, "'-'"},
+        // glutInit has taken its own options by now; one left over is unknown here.
+        {{"-display", ":0"}, UsageProblem::UnknownOption, "'-display'"},
+        {{"m", "--water-level=0.3"}, UsageProblem::UnknownOption, "'--water-level=0.3'"},
+        {{"a.png", "b.png"}, UsageProblem::ExtraArgument, "'a.png' and 'b.png'"},
+        {{"a.png", "--", "b.png"}, UsageProblem::ExtraArgument, "'b.png'"},
+        {{""}, UsageProblem::EmptyName, "empty heightmap name"},
+        {{"m", "--height-range", "1"}, UsageProblem::MissingValue, "--height-range"},
+        {{"m", "--height-range"}, UsageProblem::MissingValue, "--height-range"},
+        {{"m", "--water-level"}, UsageProblem::MissingValue, "--water-level"},
+        {{"m", "--height-range", "abc", "5"}, UsageProblem::BadNumber, "'abc'"},
+        {{"m", "--height-range", "1", "5x"}, UsageProblem::BadNumber, "'5x'"},
+        {{"m", "--height-range", "nan", "5"}, UsageProblem::BadNumber, "'nan'"},
+        {{"m", "--height-range", "0", "inf"}, UsageProblem::BadNumber, "'inf'"},
+        {{"m", "--height-range", "0x10", "20"}, UsageProblem::BadNumber, "'0x10'"},
+        {{"m", "--height-range", " 1", "5"}, UsageProblem::BadNumber, "' 1'"},
+        {{"m", "--height-range", "+-1", "5"}, UsageProblem::BadNumber, "'+-1'"},
+        {{"m", "--height-range", "1,5", "5"}, UsageProblem::BadNumber, "'1,5'"},
+        {{"m", "--height-range", "", "5"}, UsageProblem::BadNumber, "''"},
+        {{"m", "--height-range", "1e39", "5"}, UsageProblem::BadNumber, "'1e39'"},   // beyond a float
+        {{"m", "--height-range", "-2e6", "5"}, UsageProblem::OutOfRange, "'-2e6'"},
+        {{"m", "--height-range", "5", "5"}, UsageProblem::LowNotBelowHigh, "'5' and '5'"},
+        {{"m", "--height-range", "9", "3"}, UsageProblem::LowNotBelowHigh, "'9' and '3'"},
+        // Different decimals, the same float: no range to rescale to.
+        {{"m", "--height-range", "1.00000001", "1.00000002"}, UsageProblem::LowNotBelowHigh, "'1.00000001'"},
+        {{"m", "--water-level", "1.5"}, UsageProblem::OutOfRange, "'1.5'"},
+        {{"m", "--water-level", "-0.1"}, UsageProblem::OutOfRange, "'-0.1'"},
+        // The help scan steps over option values, so this "--help" is a bad value, not a request.
+        {{"m", "--water-level", "--help"}, UsageProblem::BadNumber, "'--help'"},
+        {{"--demo", "m"}, UsageProblem::DemoWithHeightmap, "'m'"},
+        {{"m", "--demo"}, UsageProblem::DemoWithHeightmap, "--demo"},
+        {{"--no-water"}, UsageProblem::NeedsHeightmap, "--no-water needs a HEIGHTMAP"},
+        {{"--demo", "--lod-tint"}, UsageProblem::NeedsHeightmap, "--lod-tint"},
+        {{"--height-range", "0", "1"}, UsageProblem::NeedsHeightmap, "--height-range"},
+        {{"--water-level", "0.5", "--no-water"}, UsageProblem::NeedsHeightmap, "--water-level"},
+        {{"m", "--water-level", "0.5", "--no-water"}, UsageProblem::Conflict, "--no-water"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::UsageError);
+        EXPECT_EQ(parsed.problem, c.problem) << parsed.error;
+        EXPECT_EQ(parsed.error.rfind("terrain-viewer: ", 0), 0u) << parsed.error;
+        EXPECT_NE(parsed.error.find(c.mentioned), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+    }
+}
+
+// Help and version are decided the same way before glutInit (raw argv, GLUT's options present)
+// and after it, except that the scan before steps over the values of GLUT's options.
+TEST(ViewerCommandLine, HelpAndVersionBeforeAndAfterTheToolkit) {
+    struct Case {
+        std::vector<const char*> arguments;
+        CommandLineAction beforeToolkit;
+        CommandLineAction afterToolkit;
+    };
+    const CommandLineAction run = CommandLineAction::Run, help = CommandLineAction::ShowHelp,
+                            version = CommandLineAction::ShowVersion, refused = CommandLineAction::UsageError;
+    const Case cases[] = {
+        {{"--help"}, help, help},
+        {{"-h"}, help, help},
+        {{"--version"}, version, version},
+        {{"--version", "--help"}, version, version},   // the first one wins
+        {{"--bogus", "a", "b", "--help"}, help, help},  // and wins over any usage error
+        {{"m", "--height-range", "9", "3", "--version"}, version, version},
+        {{"--", "--help"}, run, run},
+        // Before glutInit a display's name is stepped over, never a request; glutInit then takes
+        // the pair out, so the parse after it never sees them.
+        {{"-display", ":1", "--help"}, help, help},
+        {{"-display", "--help"}, run, help},
+        {{"-geometry", "640x480+0+0", "-sync", "--version"}, version, version},
+        {{"--height-range", "--help", "5"}, run, refused},
+        {{"--bogus"}, run, refused},   // usage errors are left for after glutInit
+        {{"a", "b"}, run, refused},
+        {{}, run, run},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const Argv line("terrain-viewer", c.arguments);
+        const ViewerCommandLine before = scanBeforeToolkit(line.argc(), line.argv());
+        EXPECT_EQ(before.action, c.beforeToolkit);
+        EXPECT_EQ(before.problem, UsageProblem::None);
+        EXPECT_EQ(parseViewer(c.arguments).action, c.afterToolkit);
+    }
+}
+
+// Runs printCommandLineOutcome into two memory streams.
+struct Outcome {
+    int status = -100;
+    std::string out, err;
+};
+template <typename CommandLine, typename Printer>
+Outcome printed(const CommandLine& commandLine, Printer printer) {
+    char* outText = nullptr;
+    char* errText = nullptr;
+    size_t outSize = 0, errSize = 0;
+    std::FILE* out = open_memstream(&outText, &outSize);
+    std::FILE* err = open_memstream(&errText, &errSize);
+    Outcome outcome;
+    outcome.status = printer(commandLine, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    outcome.out.assign(outText, outSize);
+    outcome.err.assign(errText, errSize);
+    std::free(outText);
+    std::free(errText);
+    return outcome;
+}
+
+TEST(ViewerCommandLine, OutcomesGoToTheirStreamsWithTheirStatus) {
+    const Outcome help = printed(parseViewer({"--help"}), printCommandLineOutcome);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, viewerHelpText());
+    EXPECT_EQ(help.err, "");
+
+    const Outcome version = printed(parseViewer({"--version"}), printCommandLineOutcome);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("terrain-viewer (Heightmapped Terrain) ") + kProgramVersion + "\n");
+    EXPECT_EQ(version.err, "");
+
+    const Outcome refused = printed(parseViewer({"a.png", "b.png"}), printCommandLineOutcome);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "terrain-viewer: more than one heightmap: 'a.png' and 'b.png'\n" + viewerUsageText());
+
+    const Outcome run = printed(parseViewer({"alps.png"}), printCommandLineOutcome);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+void expectReadableLines(const std::string& text) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (const std::string& line : linesOf(text)) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing space: " << line;
+    }
+}
+
+TEST(ViewerHelp, ShowsUsageOptionsKeysFilesAndStatuses) {
+    const std::string help = viewerHelpText();
+    expectReadableLines(help);
+    EXPECT_EQ(help.rfind("usage: terrain-viewer [GLUT options] [HEIGHTMAP]\n", 0), 0u);
+    const char* const shown[] = {
+        // options
+        "--demo", "--height-range LOW HIGH", "--water-level FRACTION", "--no-water", "--lod-tint", "-h, --help",
+        "--version", "GLUT options", "PNG", "TGA",
+        // keys
+        "Up / Down arrow", "Left / Right arrow", "mouse button", "fly and walk", "F1 / F2 / F3", "F4", "F12",
+        "Esc",
+        // files read and written, and the data folders
+        "heightmap/Four Big Mountains.tga", "textures/steep.bmp", "textures/rock.bmp", "textures/grass.bmp",
+        "textures/liquid_water.bmp", "img.raw", "zorvikscreen<N>.tga", "../share/heightmapped-terrain/textures/",
+        "$XDG_DATA_HOME/heightmapped-terrain/demo/", "~/.local/share",
+        // exit statuses
+        "  0 ", "  1 ", "  2 ", "  255 ", "no X display",
+    };
+    for (const char* text : shown) EXPECT_NE(help.find(text), std::string::npos) << text;
+
+    const std::string usage = viewerUsageText();
+    expectReadableLines(usage);
+    EXPECT_EQ(help.rfind(linesOf(usage)[0], 0), 0u);   // the same synopsis
+    EXPECT_NE(usage.find("terrain-viewer --help"), std::string::npos);
+}
+
+TEST(Version, ComesFromTheProjectVersion) {
+    // A configured header holds digits, never the unreplaced "@PROJECT_VERSION@".
+    int major = -1, minor = -1, patch = -1, end = 0;
+    EXPECT_EQ(std::sscanf(kProgramVersion, "%d.%d.%d%n", &major, &minor, &patch, &end), 3) << kProgramVersion;
+    EXPECT_EQ(kProgramVersion[end], '\0') << kProgramVersion;
+    EXPECT_EQ(viewerVersionText(), std::string("terrain-viewer (Heightmapped Terrain) ") + kProgramVersion + "\n");
+    EXPECT_EQ(texgenVersionText(), std::string("terrain-texgen (Heightmapped Terrain) ") + kProgramVersion + "\n");
+}
+
+TEST(TexgenCommandLine, AcceptedLines) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* heightmap;
+        const char* output;
+        TexgenOutputFormat format;
+        unsigned threads;
+        float low, high;
+    };
+    const TexgenOutputFormat raw = TexgenOutputFormat::Raw, tga = TexgenOutputFormat::Tga,
+                             png = TexgenOutputFormat::Png;
+    const Case cases[] = {
+        {{}, "", "img.raw", raw, 0, 0.0f, 40.0f},
+        {{"map.png"}, "map.png", "img.raw", raw, 0, 0.0f, 40.0f},
+        {{"map.png", "out.tga"}, "map.png", "out.tga", tga, 0, 0.0f, 40.0f},
+        {{"map.tga", "out.png"}, "map.tga", "out.png", png, 0, 0.0f, 40.0f},
+        {{"map.tga", "OUT.PNG"}, "map.tga", "OUT.PNG", png, 0, 0.0f, 40.0f},
+        {{"map.tga", "out.png.raw"}, "map.tga", "out.png.raw", raw, 0, 0.0f, 40.0f},
+        {{"map.tga", ".png"}, "map.tga", ".png", png, 0, 0.0f, 40.0f},
+        {{"--threads", "1", "m"}, "m", "img.raw", raw, 1, 0.0f, 40.0f},
+        {{"m", "o.tga", "--threads", "1024"}, "m", "o.tga", tga, 1024, 0.0f, 40.0f},
+        {{"--height-range", "-10", "300", "m"}, "m", "img.raw", raw, 0, -10.0f, 300.0f},
+        {{"--", "-m.png", "-o.png"}, "-m.png", "-o.png", png, 0, 0.0f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const TexgenCommandLine parsed = parseTexgen(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.heightmapPath, c.heightmap);
+        EXPECT_EQ(parsed.options.source(),
+                  c.heightmap[0] ? SceneSource::NamedHeightmap : SceneSource::DefaultScene);
+        EXPECT_EQ(parsed.options.outputPath, c.output);
+        EXPECT_EQ(parsed.options.format, c.format);
+        EXPECT_EQ(parsed.options.threadCount, c.threads);
+        EXPECT_EQ(parsed.options.heightLow, c.low);
+        EXPECT_EQ(parsed.options.heightHigh, c.high);
+    }
+}
+
+TEST(TexgenCommandLine, RefusedLinesAndRequests) {
+    struct Case {
+        std::vector<const char*> arguments;
+        CommandLineAction action;
+        UsageProblem problem;
+        const char* mentioned;
+    };
+    const CommandLineAction refused = CommandLineAction::UsageError;
+    const Case cases[] = {
+        {{"--help"}, CommandLineAction::ShowHelp, UsageProblem::None, ""},
+        {{"m", "--bogus", "-h"}, CommandLineAction::ShowHelp, UsageProblem::None, ""},
+        {{"--version"}, CommandLineAction::ShowVersion, UsageProblem::None, ""},
+        {{"--threads", "--help"}, refused, UsageProblem::BadNumber, "'--help'"},
+        {{"--bogus"}, refused, UsageProblem::UnknownOption, "'--bogus'"},
+        {{"-"}, refused, UsageProblem::UnknownOption, "'-'"},
+        {{"a", "b", "c"}, refused, UsageProblem::ExtraArgument, "'c'"},
+        {{""}, refused, UsageProblem::EmptyName, "empty heightmap name"},
+        {{"m", ""}, refused, UsageProblem::EmptyName, "empty output name"},
+        {{"m", "--threads"}, refused, UsageProblem::MissingValue, "--threads"},
+        {{"m", "--threads", "x"}, refused, UsageProblem::BadNumber, "'x'"},
+        {{"m", "--threads", "-1"}, refused, UsageProblem::BadNumber, "'-1'"},
+        {{"m", "--threads", "+4"}, refused, UsageProblem::BadNumber, "'+4'"},
+        {{"m", "--threads", "2.5"}, refused, UsageProblem::BadNumber, "'2.5'"},
+        {{"m", "--threads", "0"}, refused, UsageProblem::OutOfRange, "'0'"},
+        {{"m", "--threads", "1025"}, refused, UsageProblem::OutOfRange, "'1025'"},
+        {{"m", "--height-range", "3", "2"}, refused, UsageProblem::LowNotBelowHigh, "'3' and '2'"},
+        {{"m", "--height-range", "3"}, refused, UsageProblem::MissingValue, "--height-range"},
+        {{"--height-range", "0", "1"}, refused, UsageProblem::NeedsHeightmap, "--height-range needs a HEIGHTMAP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const TexgenCommandLine parsed = parseTexgen(c.arguments);
+        EXPECT_EQ(parsed.action, c.action);
+        EXPECT_EQ(parsed.problem, c.problem) << parsed.error;
+        if (c.action != refused) continue;
+        EXPECT_EQ(parsed.error.rfind("terrain-texgen: ", 0), 0u) << parsed.error;
+        EXPECT_NE(parsed.error.find(c.mentioned), std::string::npos) << parsed.error;
+    }
+
+    const Outcome error = printed(parseTexgen({"--bogus"}), printTexgenCommandLineOutcome);
+    EXPECT_EQ(error.status, 2);
+    EXPECT_EQ(error.err, "terrain-texgen: unknown option '--bogus'\n" + texgenUsageText());
+    const Outcome help = printed(parseTexgen({"--help"}), printTexgenCommandLineOutcome);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, texgenHelpText());
+}
+
+TEST(TexgenHelp, ShowsItsArgumentsOptionsAndStatuses) {
+    const std::string help = texgenHelpText();
+    expectReadableLines(help);
+    expectReadableLines(texgenUsageText());
+    EXPECT_EQ(help.rfind("usage: terrain-texgen [OPTIONS] [HEIGHTMAP [OUTPUT]]\n", 0), 0u);
+    const char* const shown[] = {"--threads N", "--height-range LOW HIGH", "-h, --help", "--version", "img.raw",
+                                 ".tga", ".png", "heightmap/Four Big Mountains.tga", "textures/",
+                                 "../share/heightmapped-terrain/textures/", "Exit status"};
+    for (const char* text : shown) EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+}  // namespace

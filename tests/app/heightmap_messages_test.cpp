@@ -1,0 +1,59 @@
+// The heightmap messages, and the checks made before a heightmap is opened.
+#include "app/heightmap_messages.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(HeightmapMessages, OneLinePerReason) {
+    struct Case {
+        HeightmapProblem problem;
+        const char* text;
+    };
+    const Case cases[] = {
+        {HeightmapProblem::Missing, "no such file"},
+        {HeightmapProblem::NotRegularFile, "not a regular file"},
+        {HeightmapProblem::PermissionDenied, "permission denied"},
+        {HeightmapProblem::NotAnImage, "not a TGA or PNG image"},
+        {HeightmapProblem::CutShort, "file is cut short"},
+        {HeightmapProblem::TooLarge, "image is too large (more than 67108864 samples)"},
+        {HeightmapProblem::UnsupportedType, "unsupported image type"},
+        {HeightmapProblem::OutOfMemory, "out of memory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cannotReadHeightmapLine("maps/alps.png", c.problem),
+                  std::string("terrain-viewer: cannot read heightmap 'maps/alps.png': ") + c.text);
+}
+
+TEST(HeightmapMessages, ChecksBeforeOpening) {
+    TempFolder root;
+    const std::string file = root.writeFile("map.tga");
+    const std::string fifo = root.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(checkHeightmapFile(file), std::nullopt);
+    EXPECT_EQ(checkHeightmapFile(root.path() + "/none.png"), HeightmapProblem::Missing);
+    EXPECT_EQ(checkHeightmapFile(file + "/below"), HeightmapProblem::Missing);
+    EXPECT_EQ(checkHeightmapFile(""), HeightmapProblem::Missing);
+    EXPECT_EQ(checkHeightmapFile(root.path()), HeightmapProblem::NotRegularFile);
+    EXPECT_EQ(checkHeightmapFile(fifo), HeightmapProblem::NotRegularFile);   // returns at once, no writer needed
+    EXPECT_EQ(checkHeightmapFile("/dev/null"), HeightmapProblem::NotRegularFile);
+    if (geteuid() != 0) {   // root reads everything
+        chmod(file.c_str(), 0);
+        EXPECT_EQ(checkHeightmapFile(file), HeightmapProblem::PermissionDenied);
+    }
+}
+
+TEST(HeightmapMessages, HintForTheMissingDefaultHeightmap) {
+    EXPECT_EQ(missingDefaultHeightmapHint("/home/u/maps"),
+              "terrain-viewer: no 'heightmap/Four Big Mountains.tga' in the working directory '/home/u/maps'; "
+              "name a HEIGHTMAP, or use --demo (see terrain-viewer --help)");
+    EXPECT_EQ(missingDefaultHeightmapHint(""),
+              "terrain-viewer: no 'heightmap/Four Big Mountains.tga' in the working directory; "
+              "name a HEIGHTMAP, or use --demo (see terrain-viewer --help)");
+}
+
+}  // namespace
