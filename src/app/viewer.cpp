@@ -30,7 +30,7 @@ void initScene(Viewer& viewer) {
     glEnable(GL_CULL_FACE);
 
     Scene& scene = viewer.scenes.startScene(glutGetWindow());
-    scene.terrainTexture = generateTerrainTexture(viewer.heightField);
+    scene.terrainTexture = generateTerrainTexture(viewer.heightField, TextureSampling(), viewer.textureImage);
     scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
     viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 

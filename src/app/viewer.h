@@ -7,6 +7,7 @@
 #include "app/frame_logic.h"
 #include "app/scene.h"
 #include "terrain/height_field.h"
+#include "texgen/synthesis.h"
 #include "water/water.h"
 
 // Place and size of the start-up window, saved when a game mode is entered from it.
@@ -49,6 +50,10 @@ struct Viewer {
     WaterSurface water;
 
     SceneTable scenes;   // one scene per window, each made in that window's context
+
+    // The synthesised texture's bytes, kept from one scene set-up to the next so that each
+    // full-screen entry refills the same pages instead of mapping new ones.
+    TextureBytes textureImage;
 };
 
 // Sets up a new scene for the current window in its rendering context: GL enables, terrain
