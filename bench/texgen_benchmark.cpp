@@ -143,6 +143,25 @@ void BM_Synthesis(benchmark::State& state) {
     reportRate(state, std::to_string(threads) + (threads == 1 ? " thread, " : " threads, ") + tileLabel());
 }
 
+// One kernel on one thread, writing into the same buffer each time (its pages are touched once,
+// before the timing), so this is the kernel's own cost.
+void BM_Kernel(benchmark::State& state) {
+    Inputs& in = inputs();
+    const RowKernel kernel = RowKernel(state.range(0));
+    const char* name = kernel == RowKernel::Avx2 ? "AVX2" : kernel == RowKernel::Sse2 ? "SSE2" : "scalar";
+    if (!rowKernelAvailable(kernel)) {
+        state.SkipWithError((std::string(name) + " kernel not available here").c_str());
+        return;
+    }
+    TextureBytes image;
+    synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, kTextureLightDirection, TextureSampling(), 1);
+    for (auto _ : state) {
+        synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, kTextureLightDirection, TextureSampling(), 1);
+        benchmark::DoNotOptimize(image.data());
+    }
+    reportRate(state, std::string(name) + " kernel, 1 thread, buffer reused, " + tileLabel());
+}
+
 // Whether a GLUT window can be opened: tried in a child process, since freeglut ends the process
 // when it cannot reach the display.
 bool displayUsable() {
@@ -223,6 +242,13 @@ BENCHMARK(BM_Synthesis)
     ->Arg(4)
     ->Arg(8)
     ->Arg(kAllThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_Kernel)
+    ->Arg(int(RowKernel::Avx2))
+    ->Arg(int(RowKernel::Sse2))
+    ->Arg(int(RowKernel::Scalar))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -54,8 +54,10 @@ int runViewer(int argc, char** argv) {
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
 
     // Fatal and silent here: whatever the loader reports is its own.
-    if (loadHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1) != HeightFieldStatus::Ok) return -1;
-    scaleHeightField(viewer.heightField, 0.0f, 40.0f);   // result not used
+    // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
+    if (loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) !=
+        HeightFieldStatus::Ok)
+        return -1;
 
     registerCallbacks();
     glutMainLoop();

@@ -27,9 +27,10 @@ bool allocate(std::vector<T>& array, size_t count) {
     return true;
 }
 
-}  // namespace
-
-HeightFieldStatus loadHeightField(HeightField& field, const char* path, int withNormals, size_t maxSamples) {
+// loadHeightField, with the normals' computation left out when computeNormals is false (the
+// array is still allocated; a rescale fills it).
+HeightFieldStatus loadHeights(HeightField& field, const char* path, int withNormals, size_t maxSamples,
+                              bool computeNormals) {
     if (field.loaded()) freeHeightField(field);
 
     // The image record is released on every path, the failures included.
@@ -70,8 +71,21 @@ HeightFieldStatus loadHeightField(HeightField& field, const char* path, int with
         }
     }
 
-    if (withNormals != 0) computeVertexNormals(field);
+    if (withNormals != 0 && computeNormals) computeVertexNormals(field);
     return HeightFieldStatus::Ok;
+}
+
+}  // namespace
+
+HeightFieldStatus loadHeightField(HeightField& field, const char* path, int withNormals, size_t maxSamples) {
+    return loadHeights(field, path, withNormals, maxSamples, true);
+}
+
+HeightFieldStatus loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum,
+                                          float maximum, size_t maxSamples) {
+    const HeightFieldStatus status = loadHeights(field, path, withNormals, maxSamples, false);
+    if (status != HeightFieldStatus::Ok) return status;
+    return scaleHeightField(field, minimum, maximum);
 }
 
 HeightFieldStatus scaleHeightField(HeightField& field, float minimum, float maximum) {

@@ -44,6 +44,14 @@ constexpr size_t kMaxHeightFieldSamples = size_t(1) << 26;
 HeightFieldStatus loadHeightField(HeightField& field, const char* path, int withNormals,
                                   size_t maxSamples = kMaxHeightFieldSamples);
 
+// loadHeightField(field, path, withNormals, maxSamples) followed, when it succeeds, by
+// scaleHeightField(field, minimum, maximum), with the same field, result and printed line as the
+// two calls, but with the normals computed once, from the rescaled heights (the load's own pass
+// would be thrown away by the rescale's). Returns the load's status when it fails, else the
+// rescale's.
+HeightFieldStatus loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum,
+                                          float maximum, size_t maxSamples = kMaxHeightFieldSamples);
+
 // Rescales the heights linearly so the lowest becomes minimum and the highest maximum (the
 // two in either order), prints "terrainScale:: %f %f %f %f %f %f\n" to standard output and
 // recomputes the normals if present. A field whose samples are all equal gets minimum everywhere.

@@ -10,5 +10,16 @@
 Vec3 triangleNormal(const HeightField& field, int column0, int row0, int column1, int row1, int column2,
                     int row2);
 
+// Whether the field has a normals array to fill: a normals array and heights, both of
+// width x depth entries.
+bool vertexNormalsComputable(const HeightField& field);
+
+// Fills the normals of rows firstRow .. endRow - 1 (clamped to the grid) from the current heights;
+// does nothing when the field has no normals. Each row depends only on the heights, so rows can
+// be filled by several threads at once, each with its own range.
+void computeVertexNormalRows(HeightField& field, int firstRow, int endRow);
+
 // Fills field.normals from the current heights; does nothing when the field has no normals.
-void computeVertexNormals(HeightField& field);
+// Large fields are shared out over threadCount threads of the worker pool (0: all hardware
+// threads); the normals do not depend on the count.
+void computeVertexNormals(HeightField& field, unsigned threadCount = 0);

@@ -8,14 +8,12 @@
 namespace {
 
 // The texel normal from the four neighbour heights: the cross product of the row tangent
-// (0, hU - hD, 2 stepY) and the column tangent (2 stepX, hL - hR, 0), then multiplied by the
-// float reciprocal of its length. Written out as the cross product does it (zero products
-// included) so the result is the same to the bit.
-inline Vec3 texelNormal(float up, float down, float left, float right) {
+// (0, hU - hD, rowRun) and the column tangent (columnRun, hL - hR, 0), rowRun = 2 stepY and
+// columnRun = 2 stepX, then multiplied by the float reciprocal of its length. Written out as the
+// cross product does it (zero products included) so the result is the same to the bit.
+inline Vec3 texelNormal(float up, float down, float left, float right, float rowRun, float columnRun) {
     const float rowRise = up - down;
     const float columnRise = left - right;
-    const float rowRun = 2.0f * kSampleStep;
-    const float columnRun = 2.0f * kSampleStep;
     Vec3 normal(rowRise * 0.0f - rowRun * columnRise, rowRun * columnRun - 0.0f * 0.0f,
                 0.0f * columnRise - rowRise * columnRun);
     const float sumOfSquares = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
@@ -34,16 +32,23 @@ inline void storeTexel(uint8_t* texel, uint32_t colour) {
 
 }  // namespace
 
-GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field, float originX,
-                        float originY) {
+GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field,
+                        const TextureSampling& sampling) {
     GenerationPlan plan;
     plan.layers = prepareLayers(generator.layers());
     plan.usable = fieldUsable(field);
-    plan.originY = originY;
+    plan.sampling = sampling;
+    plan.rowRun = 2.0f * sampling.stepY;
+    plan.columnRun = 2.0f * sampling.stepX;
     const int size = kTerrainTextureSize;
+    const float stepX = sampling.stepX;
 
-    std::vector<float> columnX(size);
-    for (int j = 0; j < size; ++j) columnX[j] = float(j) * kSampleStep + originX;
+    // The field's x of each texel column, and the tiles' (the unfitted quarter step).
+    std::vector<float> columnX(size), tileX(size);
+    for (int j = 0; j < size; ++j) {
+        columnX[j] = float(j) * stepX + sampling.originX;
+        tileX[j] = float(j) * kSampleStep + sampling.originX;
+    }
 
     if (plan.usable) {
         plan.heights = field.heights.data();
@@ -52,8 +57,8 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
         std::vector<AxisSample> centre(size), left(size), right(size);
         for (int j = 0; j < size; ++j) {
             centre[j] = axisSample(columnX[j], field.width, 1);
-            left[j] = axisSample(columnX[j] - kSampleStep, field.width, 1);
-            right[j] = axisSample(columnX[j] + kSampleStep, field.width, 1);
+            left[j] = axisSample(columnX[j] - stepX, field.width, 1);
+            right[j] = axisSample(columnX[j] + stepX, field.width, 1);
         }
         bool shared = true;
         for (int j = 0; j < size && shared; ++j) {
@@ -76,7 +81,7 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
             plan.leftStart = size_t(size);
             plan.rightStart = 2 * size_t(size);
         }
-        while (list.size() % 4 != 0) list.push_back(list.back());
+        while (list.size() % 8 != 0) list.push_back(list.back());
         for (const AxisSample& sample : list) {
             plan.columnOffset0.push_back(uint32_t(sample.offset0));
             plan.columnOffset1.push_back(uint32_t(sample.offset1));
@@ -92,7 +97,24 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
         std::vector<uint32_t>& columns = plan.tileColumnOffset[index];
         columns.resize(size);
         for (int j = 0; j < size; ++j)
-            columns[j] = uint32_t(wrapTileIndex(truncateCoordinate(columnX[j]), tile->sizeX)) * 3u;
+            columns[j] = uint32_t(wrapTileIndex(truncateCoordinate(tileX[j]), tile->sizeX)) * 3u;
+
+        std::vector<uint32_t> base(size / 8);
+        std::vector<int32_t> lanes(size);
+        bool fits = true;
+        for (int j = 0; j < size && fits; ++j) {
+            const int64_t first = truncateCoordinate(tileX[j / 8 * 8]);
+            const int64_t distance = int64_t(truncateCoordinate(tileX[j])) - first;
+            if (distance < 0 || distance > 7) fits = false;
+            lanes[j] = int32_t(distance);
+            if (j % 8 == 0) base[j / 8] = uint32_t(wrapTileIndex(int(first), tile->sizeX));
+        }
+        plan.tileGroupBase.resize(plan.layers.size());
+        plan.tileGroupLanes.resize(plan.layers.size());
+        if (fits) {
+            plan.tileGroupBase[index] = std::move(base);
+            plan.tileGroupLanes[index] = std::move(lanes);
+        }
     }
     return plan;
 }
@@ -101,25 +123,65 @@ RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
     : plan(plan), kernel(kernel), samples(std::max<size_t>(plan.layers.size(), 1)) {
     const size_t layerCount = plan.layers.size();
     for (Slot& slot : slots) slot.values.resize(plan.columnOffset0.size());
+    for (FieldRow& row : fieldRows) {
+        row.first.resize(plan.columnOffset0.size());
+        row.second.resize(plan.columnOffset0.size());
+    }
     rowOffsets.resize(layerCount);
     tileData.resize(layerCount);
     for (size_t index = 0; index < layerCount; ++index)
         tileData[index] = plan.layers[index].tile != nullptr ? plan.layers[index].tile->data.data() : nullptr;
+    if (kernel == RowKernel::Scalar) return;
+    colours.resize(layerCount);
+    // Expanded colour rows for the layers that read them (all, in the SSE2 kernel).
+    tileRowColours.resize(layerCount);
+    colourRowOffset.assign(layerCount, SIZE_MAX);
+    for (size_t index = 0; index < layerCount; ++index) {
+        if (tileData[index] == nullptr) continue;
+        const bool byPixel = kernel == RowKernel::Avx2 && index < plan.tileGroupBase.size() &&
+                             !plan.tileGroupBase[index].empty();
+        if (byPixel) continue;
+        tileRowColours[index].resize(3 * size_t(kTerrainTextureSize));
+        colours[index].red = tileRowColours[index].data();
+        colours[index].green = colours[index].red + kTerrainTextureSize;
+        colours[index].blue = colours[index].green + kTerrainTextureSize;
+    }
+    if (kernel == RowKernel::Avx2) {
+        // The layers' constants in eight lanes, once per generation and worker.
+        layerLanes.resize(layerCount);
+        for (size_t index = 0; index < layerCount; ++index) prepareAvx2LayerLanes(plan.layers[index], layerLanes[index]);
+        tileColours.resize(layerCount);
+        tilePixelRows.resize(layerCount);
+        for (size_t index = 0; index < layerCount; ++index) {
+            Avx2TileColour& tile = tileColours[index];
+            if (tileData[index] == nullptr) continue;
+            if (index < plan.tileGroupBase.size() && !plan.tileGroupBase[index].empty()) {
+                // The tile row by pixel, with eight pixels more for the last groups.
+                const size_t length = size_t(plan.layers[index].tile->sizeX) + 8;
+                tilePixelRows[index].resize(3 * length);
+                tile.red = tilePixelRows[index].data();
+                tile.green = tile.red + length;
+                tile.blue = tile.green + length;
+                tile.groupBase = plan.tileGroupBase[index].data();
+                tile.groupLanes = plan.tileGroupLanes[index].data();
+            } else {
+                tile.red = colours[index].red;
+                tile.green = colours[index].green;
+                tile.blue = colours[index].blue;
+            }
+        }
+        const size_t groups = kTerrainTextureSize / 8;
+        eightGeometry.resize(groups);
+        eightTotals.resize(groups);
+        eightApplies.resize(groups * std::max<size_t>(layerCount, 1));
+        eightWeights.resize(groups * std::max<size_t>(layerCount, 1));
+        layerUsed.resize(std::max<size_t>(layerCount, 1));
+    }
 #if defined(__SSE2__)
-    if (kernel == RowKernel::Fastest) {
+    if (kernel == RowKernel::Sse2) {
         rowGeometry.resize(kTerrainTextureSize / 4);
         applies.resize(std::max<size_t>(layerCount, 1));
         weights.resize(std::max<size_t>(layerCount, 1));
-        colours.resize(layerCount);
-        tileRowColours.resize(layerCount);
-        colourRowOffset.assign(layerCount, SIZE_MAX);
-        for (size_t index = 0; index < layerCount; ++index) {
-            if (tileData[index] == nullptr) continue;
-            tileRowColours[index].resize(3 * size_t(kTerrainTextureSize));
-            colours[index].red = tileRowColours[index].data();
-            colours[index].green = colours[index].red + kTerrainTextureSize;
-            colours[index].blue = colours[index].green + kTerrainTextureSize;
-        }
     }
 #endif
 }
@@ -129,25 +191,32 @@ void RowWorker::shadeRow(int i, const Vec3& light, uint8_t* out) {
     const float* up = nullptr;
     const float* down = nullptr;
     ++useCount;
-    const float y = float(i) * kSampleStep + plan.originY;
+    const float stepY = plan.sampling.stepY;
+    const float y = float(i) * stepY + plan.sampling.originY;
+    const float tileY = float(i) * kSampleStep + plan.sampling.originY;
     if (plan.usable) {
         const size_t stride = size_t(plan.width);
         centre = sampleRow(axisSample(y, plan.depth, stride));
-        up = sampleRow(axisSample(y - kSampleStep, plan.depth, stride));
-        down = sampleRow(axisSample(y + kSampleStep, plan.depth, stride));
+        up = sampleRow(axisSample(y - stepY, plan.depth, stride));
+        down = sampleRow(axisSample(y + stepY, plan.depth, stride));
     }
     for (size_t index = 0; index < plan.layers.size(); ++index) {
         const RgbImage* tile = plan.layers[index].tile;
         if (tile != nullptr)
-            rowOffsets[index] = size_t(wrapTileIndex(truncateCoordinate(y), tile->sizeY)) * size_t(tile->sizeX) * 3u;
+            rowOffsets[index] = size_t(wrapTileIndex(truncateCoordinate(tileY), tile->sizeY)) * size_t(tile->sizeX) * 3u;
     }
+    switch (kernel) {
+    case RowKernel::Avx2:
+        shadeRowEightAtATime(centre, up, down, light, out);
+        return;
 #if defined(__SSE2__)
-    if (kernel == RowKernel::Fastest) {
+    case RowKernel::Sse2:
         shadeRowFourAtATime(centre, up, down, light, out);
         return;
-    }
 #endif
-    shadeRowOneAtATime(centre, up, down, light, out);
+    default:
+        shadeRowOneAtATime(centre, up, down, light, out);
+    }
 }
 
 void RowWorker::shadeRowOneAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
@@ -164,7 +233,7 @@ void RowWorker::shadeRowOneAtATime(const float* centre, const float* up, const f
             hLeft = centre[plan.leftStart + j];
             hRight = centre[plan.rightStart + j];
         }
-        const Vec3 normal = texelNormal(hUp, hDown, hLeft, hRight);
+        const Vec3 normal = texelNormal(hUp, hDown, hLeft, hRight, plan.rowRun, plan.columnRun);
         const uint32_t colour = shadePreparedTexel(
             layers, layerCount, samples.data(), height, normal, light,
             [&](size_t index, float& red, float& green, float& blue) {
@@ -177,13 +246,28 @@ void RowWorker::shadeRowOneAtATime(const float* centre, const float* up, const f
     }
 }
 
-#if defined(__SSE2__)
-void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
-                                    uint8_t* out) {
+// A tile pixel spans four texel rows: the expanded row is kept until the tile row changes. With
+// used, only the layers it marks are expanded.
+void RowWorker::expandTileRows(const uint8_t* used) {
     const size_t layerCount = plan.layers.size();
-    // A tile pixel spans four texel rows: the expanded row is kept until the tile row changes.
     for (size_t index = 0; index < layerCount; ++index) {
         if (tileData[index] == nullptr || colourRowOffset[index] == rowOffsets[index]) continue;
+        if (used != nullptr && used[index] == 0) continue;
+        if (tileRowColours[index].empty()) {
+            // Read by pixel: the tile row once per pixel, then the first eight again.
+            colourRowOffset[index] = rowOffsets[index];
+            const uint8_t* tileRow = tileData[index] + rowOffsets[index];
+            const size_t sizeX = size_t(plan.layers[index].tile->sizeX);
+            const size_t length = sizeX + 8;
+            float* red = tilePixelRows[index].data();
+            for (size_t n = 0; n < length; ++n) {
+                const uint8_t* pixel = tileRow + (n % sizeX) * 3u;
+                red[n] = kByteToUnit[pixel[0]];
+                red[length + n] = kByteToUnit[pixel[1]];
+                red[2 * length + n] = kByteToUnit[pixel[2]];
+            }
+            continue;
+        }
         colourRowOffset[index] = rowOffsets[index];
         const uint8_t* tileRow = tileData[index] + rowOffsets[index];
         const uint32_t* columnOffsets = plan.tileColumnOffset[index].data();
@@ -195,16 +279,49 @@ void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const 
             red[2 * kTerrainTextureSize + j] = kByteToUnit[pixel[2]];
         }
     }
+}
+
+void RowWorker::shadeRowEightAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
+                                     uint8_t* out) {
+    Avx2TexelRow row;
+    if (centre != nullptr) {
+        row.centre = centre + plan.centreStart;
+        row.up = up + plan.centreStart;
+        row.down = down + plan.centreStart;
+        row.left = centre + plan.leftStart;
+        row.right = centre + plan.rightStart;
+    }
+    row.colours = tileColours.data();
+    row.rowRun = plan.rowRun;
+    row.columnRun = plan.columnRun;
+    row.orientationThreshold = plan.orientationThreshold;
+    Avx2RowScratch scratch;
+    scratch.geometry = eightGeometry.data();
+    scratch.totals = eightTotals.data();
+    scratch.applies = eightApplies.data();
+    scratch.weights = eightWeights.data();
+    const size_t size = size_t(kTerrainTextureSize);
+    // The weights first, so only the tiles of layers that show somewhere in the row are expanded.
+    weighTexelRowAvx2(layerLanes.data(), layerLanes.size(), row, light, size, scratch, layerUsed.data());
+    expandTileRows(layerUsed.data());
+    blendTexelRowAvx2(layerLanes.data(), layerLanes.size(), row, size, scratch, out);
+}
+
+#if defined(__SSE2__)
+void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
+                                    uint8_t* out) {
+    expandTileRows(nullptr);
+    const size_t layerCount = plan.layers.size();
     const size_t size = size_t(kTerrainTextureSize);
     FourTexelGeometry* geometry = rowGeometry.data();
     for (size_t j = 0; j < size; j += 4) {
         if (centre != nullptr) {
             texelGeometryFour(centre + plan.centreStart + j, up + plan.centreStart + j, down + plan.centreStart + j,
                               centre + plan.leftStart + j, centre + plan.rightStart + j, light,
-                              plan.orientationThreshold, geometry[j / 4]);
+                              plan.orientationThreshold, plan.rowRun, plan.columnRun, geometry[j / 4]);
         } else {
             texelGeometryFour(nullptr, nullptr, nullptr, nullptr, nullptr, light, plan.orientationThreshold,
-                              geometry[j / 4]);
+                              plan.rowRun, plan.columnRun, geometry[j / 4]);
         }
     }
     for (size_t j = 0; j < size; j += 4)
@@ -233,57 +350,84 @@ const float* RowWorker::sampleRow(const AxisSample& row) {
     return victim->values.data();
 }
 
-// Each height is divided by 40 where it is read, as the sampler does.
-void RowWorker::fillSampleRow(const AxisSample& row, float* values) const {
-    const float* row0 = plan.heights + row.offset0;
-    const float* row1 = plan.heights + row.offset1;
+// The heights of one field row that the sample rows read, each divided by 40 as the sampler
+// does: at every column coordinate's first and second grid column. A field row serves as the
+// upper row of some sample rows and the lower row of others, so it is gathered once for all of
+// them; the least recently used of the four is replaced (a sample row needs two).
+const RowWorker::FieldRow& RowWorker::fieldRow(size_t rowOffset) {
+    for (FieldRow& candidate : fieldRows) {
+        if (candidate.filled && candidate.offset == rowOffset) {
+            candidate.lastUse = ++fieldRowUses;
+            return candidate;
+        }
+    }
+    FieldRow* victim = &fieldRows[0];
+    for (FieldRow& candidate : fieldRows)
+        if (!candidate.filled || candidate.lastUse < victim->lastUse) victim = &candidate;
+    const float* heights = plan.heights + rowOffset;
     const uint32_t* offset0 = plan.columnOffset0.data();
     const uint32_t* offset1 = plan.columnOffset1.data();
+    const size_t count = plan.columnOffset0.size();
+    float* first = victim->first.data();
+    float* second = victim->second.data();
+    for (size_t k = 0; k < count; ++k) {
+        first[k] = heights[offset0[k]];
+        second[k] = heights[offset1[k]];
+    }
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 normaliser = _mm_set1_ps(kHeightNormaliser);
+    for (; k + 4 <= count; k += 4) {
+        _mm_storeu_ps(first + k, _mm_div_ps(_mm_loadu_ps(first + k), normaliser));
+        _mm_storeu_ps(second + k, _mm_div_ps(_mm_loadu_ps(second + k), normaliser));
+    }
+#endif
+    for (; k < count; ++k) {
+        first[k] = first[k] / kHeightNormaliser;
+        second[k] = second[k] / kHeightNormaliser;
+    }
+    victim->filled = true;
+    victim->offset = rowOffset;
+    victim->lastUse = ++fieldRowUses;
+    return *victim;
+}
+
+// The bilinear blend and quartering of the sampler at every column coordinate of the row.
+void RowWorker::fillSampleRow(const AxisSample& row, float* values) {
+    const FieldRow& upper = fieldRow(row.offset0);
+    const FieldRow& lower = fieldRow(row.offset1);   // never replaces upper, the most recent
+    const float* h00 = upper.first.data();
+    const float* h10 = upper.second.data();
+    const float* h01 = lower.first.data();
+    const float* h11 = lower.second.data();
     const float* fraction = plan.columnFraction.data();
     const float* complement = plan.columnComplement.data();
-    const size_t count = plan.columnOffset0.size();
+    const size_t count = plan.columnOffset0.size();   // a multiple of 8
+    if (kernel == RowKernel::Avx2) {
+        fillSampleRowAvx2(h00, h10, h01, h11, fraction, complement, row.fraction, row.complement, count, values);
+        return;
+    }
 #if defined(__SSE2__)
-    if (kernel == RowKernel::Fastest) {
-        fillSampleRowFourAtATime(row, values);
+    if (kernel == RowKernel::Sse2) {
+        const __m128 fy = _mm_set1_ps(row.fraction);
+        const __m128 fyComplement = _mm_set1_ps(row.complement);
+        const __m128 quarterScale = _mm_set1_ps(0.25f);
+        const __m128 limit = _mm_set1_ps(1.0f);
+        const __m128 top = _mm_set1_ps(40.0f);
+        for (size_t k = 0; k < count; k += 4) {
+            const __m128 fx = _mm_loadu_ps(fraction + k);
+            const __m128 fxComplement = _mm_loadu_ps(complement + k);
+            __m128 sum = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h00 + k), fxComplement), fyComplement);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h10 + k), fx), fyComplement));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h01 + k), fxComplement), fy));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h11 + k), fx), fy));
+            const __m128 quarter = _mm_mul_ps(sum, quarterScale);
+            _mm_storeu_ps(values + k, sse2::select(_mm_cmpgt_ps(quarter, limit), top, _mm_mul_ps(quarter, top)));
+        }
         return;
     }
 #endif
-    for (size_t k = 0; k < count; ++k) {
-        values[k] = blendQuarter(row0[offset0[k]] / kHeightNormaliser, row0[offset1[k]] / kHeightNormaliser,
-                                 row1[offset0[k]] / kHeightNormaliser, row1[offset1[k]] / kHeightNormaliser,
-                                 fraction[k], complement[k], row.fraction, row.complement);
-    }
+    for (size_t k = 0; k < count; ++k)
+        values[k] = blendQuarter(h00[k], h10[k], h01[k], h11[k], fraction[k], complement[k], row.fraction,
+                                 row.complement);
 }
-
-#if defined(__SSE2__)
-void RowWorker::fillSampleRowFourAtATime(const AxisSample& row, float* values) const {
-    const float* row0 = plan.heights + row.offset0;
-    const float* row1 = plan.heights + row.offset1;
-    const uint32_t* offset0 = plan.columnOffset0.data();
-    const uint32_t* offset1 = plan.columnOffset1.data();
-    const size_t count = plan.columnOffset0.size();   // a multiple of 4
-    const __m128 normaliser = _mm_set1_ps(kHeightNormaliser);
-    const __m128 fy = _mm_set1_ps(row.fraction);
-    const __m128 fyComplement = _mm_set1_ps(row.complement);
-    const __m128 quarterScale = _mm_set1_ps(0.25f);
-    const __m128 limit = _mm_set1_ps(1.0f);
-    const __m128 top = _mm_set1_ps(40.0f);
-    for (size_t k = 0; k < count; k += 4) {
-        const uint32_t* a = offset0 + k;
-        const uint32_t* b = offset1 + k;
-        const __m128 h00 = _mm_div_ps(_mm_setr_ps(row0[a[0]], row0[a[1]], row0[a[2]], row0[a[3]]), normaliser);
-        const __m128 h10 = _mm_div_ps(_mm_setr_ps(row0[b[0]], row0[b[1]], row0[b[2]], row0[b[3]]), normaliser);
-        const __m128 h01 = _mm_div_ps(_mm_setr_ps(row1[a[0]], row1[a[1]], row1[a[2]], row1[a[3]]), normaliser);
-        const __m128 h11 = _mm_div_ps(_mm_setr_ps(row1[b[0]], row1[b[1]], row1[b[2]], row1[b[3]]), normaliser);
-        const __m128 fx = _mm_loadu_ps(plan.columnFraction.data() + k);
-        const __m128 fxComplement = _mm_loadu_ps(plan.columnComplement.data() + k);
-        __m128 sum = _mm_mul_ps(_mm_mul_ps(h00, fxComplement), fyComplement);
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h10, fx), fyComplement));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h01, fxComplement), fy));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(h11, fx), fy));
-        const __m128 quarter = _mm_mul_ps(sum, quarterScale);
-        _mm_storeu_ps(values + k,
-                      sse2::select(_mm_cmpgt_ps(quarter, limit), top, _mm_mul_ps(quarter, top)));
-    }
-}
-#endif

@@ -3,6 +3,7 @@
 
 #include "texgen/row_claims.h"
 #include "texgen/row_worker.h"
+#include "texgen/texel_shading_avx2.h"
 #include "parallel/worker_pool.h"
 
 #include <algorithm>
@@ -10,18 +11,89 @@
 #include <new>
 #include <thread>
 
+namespace {
+
+bool processorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool rowKernelAvailable(RowKernel kernel) {
+    switch (kernel) {
+    case RowKernel::Avx2: {
+        static const bool available = avx2KernelBuilt() && processorHasAvx2();
+        return available;
+    }
+    case RowKernel::Sse2:
+#if defined(__SSE2__)
+        return true;
+#else
+        return false;
+#endif
+    case RowKernel::Fastest:
+    case RowKernel::Scalar:
+        return true;
+    }
+    return false;
+}
+
+RowKernel resolveRowKernel(RowKernel kernel) {
+    if (kernel == RowKernel::Scalar) return kernel;
+    const bool avx2Asked = kernel == RowKernel::Fastest || kernel == RowKernel::Avx2;
+    if (avx2Asked && rowKernelAvailable(RowKernel::Avx2)) return RowKernel::Avx2;
+    return rowKernelAvailable(RowKernel::Sse2) ? RowKernel::Sse2 : RowKernel::Scalar;
+}
+
+TextureSampling fittedTextureSampling(int width, int depth) {
+    TextureSampling sampling;
+    sampling.stepX = float(width) / float(kTerrainTextureSize);
+    sampling.stepY = float(depth) / float(kTerrainTextureSize);
+    return sampling;
+}
+
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
                                       const Vec3& light, float originX, float originY, unsigned threadCount) {
     return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, originX, originY, threadCount);
 }
 
+TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
+                                      const Vec3& light, const TextureSampling& sampling, unsigned threadCount) {
+    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, sampling, threadCount);
+}
+
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
                                           const HeightField& field, const Vec3& light, float originX,
                                           float originY, unsigned threadCount) {
-    const GenerationPlan plan = makePlan(generator, field, originX, originY);
+    TextureSampling sampling;
+    sampling.originX = originX;
+    sampling.originY = originY;
+    return synthesizeTerrainTextureWith(kernel, generator, field, light, sampling, threadCount);
+}
+
+TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
+                                          const HeightField& field, const Vec3& light,
+                                          const TextureSampling& sampling, unsigned threadCount) {
+    TextureBytes image;
+    synthesizeTerrainTextureInto(image, kernel, generator, field, light, sampling, threadCount);
+    return image;
+}
+
+void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
+                                  const HeightField& field, const Vec3& light, const TextureSampling& sampling,
+                                  unsigned threadCount) {
+    const GenerationPlan plan = makePlan(generator, field, sampling);
+    kernel = resolveRowKernel(kernel);
     // Every byte is written below, each row by the worker that shades it (which also spreads the
-    // first touch of the pages over the threads).
-    TextureBytes image(kTerrainTextureBytes);
+    // first touch of a new buffer's pages over the threads).
+    if (image.size() != kTerrainTextureBytes) {
+        TextureBytes().swap(image);
+        image.resize(kTerrainTextureBytes);
+    }
 
     unsigned workerCount = threadCount != 0 ? threadCount : std::thread::hardware_concurrency();
     workerCount = std::clamp(workerCount, 1u, unsigned(kTerrainTextureSize));
@@ -33,13 +105,14 @@ TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTexture
     // same whichever worker shades which rows. A worker that cannot get its scratch memory
     // claims nothing and leaves the rows to the others.
     RowClaims claims;
+    uint8_t* const bytes = image.data();
     const std::function<void(unsigned)> work = [&](unsigned index) {
         try {
             RowWorker worker(plan, kernel);
             int row = int(size_t(index) * kTerrainTextureSize / workerCount);
             for (;;) {
                 if (row < kTerrainTextureSize && claims.claim(row)) {
-                    worker.shadeRow(row, light, image.data() + size_t(row) * kTerrainTextureSize * 3u);
+                    worker.shadeRow(row, light, bytes + size_t(row) * kTerrainTextureSize * 3u);
                     ++row;
                     continue;
                 }
@@ -51,5 +124,4 @@ TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTexture
     };
     WorkerPool::shared().run(workerCount, work);
     if (!claims.allClaimed()) throw std::bad_alloc();
-    return image;
 }

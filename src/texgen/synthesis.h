@@ -40,11 +40,37 @@ using TextureBytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 constexpr int kTerrainTextureSize = 1024;                                   // texels per side
 constexpr size_t kTerrainTextureBytes = size_t(kTerrainTextureSize) * kTerrainTextureSize * 3;  // 3,145,728
 
+// Where texel (i, j), row i and column j, takes its samples: the height field at
+// x = originX + j * stepX, y = originY + i * stepY (through the wrapped sampler, with the texel
+// normal's neighbours one step away on each axis), and the tiles at x = originX + j * 0.25,
+// y = originY + i * 0.25 whatever the steps, so the tiles keep their scale on the texture.
+// The defaults are the viewer's texture, which covers sample positions 0 to 255.75.
+struct TextureSampling {
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float stepX = 0.25f;   // sample units per texel along the field's columns
+    float stepY = 0.25f;   // along its rows
+};
+
+// The sampling that spreads the texture over a whole width x depth map, origin 0:
+// stepX = float(width) / 1024, stepY = float(depth) / 1024 (exact below 2^24 samples a side).
+// A 256 x 256 map gets the default steps of 0.25, and so the viewer's texture bit for bit.
+TextureSampling fittedTextureSampling(int width, int depth);
+
 // How a row worker shades its texels; every kernel gives the same bytes.
 enum class RowKernel {
-    Fastest,   // four texels at a time where SSE2 is available, else one at a time
+    Fastest,   // the fastest this processor runs: Avx2, else Sse2, else Scalar
+    Avx2,      // eight texels at a time, where the processor has AVX2 (checked at run time)
+    Sse2,      // four texels at a time, where the build targets SSE2 (every x86-64 build)
     Scalar,    // one texel at a time
 };
+
+// Whether this build and processor can run the kernel (Fastest and Scalar always can).
+bool rowKernelAvailable(RowKernel kernel);
+
+// The kernel that runs when the given one is asked for: Fastest becomes the fastest available,
+// and an unavailable kernel the fastest available one below it (Avx2, Sse2, Scalar).
+RowKernel resolveRowKernel(RowKernel kernel);
 
 // The texture bytes (kTerrainTextureBytes, row 0 first, R, G, B per texel) for the field and the
 // generator's layers, lit along the unit direction light (the viewer's is kTextureLightDirection),
@@ -53,8 +79,21 @@ enum class RowKernel {
 // on threadCount. Throws std::bad_alloc when its memory cannot be had.
 TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
                                       const Vec3& light, float originX, float originY, unsigned threadCount = 0);
+// The same with the given sampling (fitted steps).
+TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
+                                      const Vec3& light, const TextureSampling& sampling, unsigned threadCount = 0);
 
 // synthesizeTerrainTexture with the given kernel (tests and the benchmark compare them).
 TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
                                           const HeightField& field, const Vec3& light, float originX,
                                           float originY, unsigned threadCount = 0);
+TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
+                                          const HeightField& field, const Vec3& light,
+                                          const TextureSampling& sampling, unsigned threadCount = 0);
+
+// The same bytes written into image, which is resized to kTerrainTextureBytes only when it has
+// another size: a caller that keeps its buffer from one generation to the next pays for its
+// pages once. On std::bad_alloc the image's content is undefined.
+void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
+                                  const HeightField& field, const Vec3& light, const TextureSampling& sampling,
+                                  unsigned threadCount = 0);

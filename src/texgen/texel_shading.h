@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Below this squared horizontal length of the normal the height bands are not shifted. Compared
@@ -16,6 +17,15 @@ constexpr double kDegreesToRadiansPi = 3.14159256;   // the pi of the degree con
 constexpr double kSlopeFadeHalfPi = 1.57079628;      // the pi / 2 of the slope fade width
 constexpr float kAmbientLight = 0.1f;
 constexpr float kColourScale = 255.0f;
+
+// The smallest float above the double 0.00001: for a float q, (double)q > 0.00001 exactly when
+// q >= this, so the vector kernels test the orientation threshold in float lanes.
+inline float orientationThresholdFloat() {
+    float threshold = static_cast<float>(kOrientationThreshold);
+    if (static_cast<double>(threshold) <= kOrientationThreshold)
+        threshold = std::nextafter(threshold, std::numeric_limits<float>::infinity());
+    return threshold;
+}
 
 // Degrees to radians, rounded to a float: (float)(degrees x 3.14159256 / 180), in double.
 inline float layerAngleRadians(float degrees) {
@@ -46,6 +56,14 @@ std::vector<PreparedLayer> prepareLayers(const std::vector<TextureLayer>& layers
 struct LayerSample {
     float weight;
     float red, green, blue;   // 0..1
+};
+
+// The colours one layer gives a texel row in the vector kernels: a broadcast flat colour, or its
+// tile's pixels for this row already expanded to one float per texel column.
+struct LayerRowColour {
+    const float* red = nullptr;   // null: flat colour of the layer
+    const float* green = nullptr;
+    const float* blue = nullptr;
 };
 
 // Byte value / 255 as a float, for each byte value: the division sampleTile makes.

@@ -16,23 +16,6 @@
 #include <cstdint>
 #include <limits>
 
-// The smallest float above the double 0.00001: for a float q, (double)q > 0.00001 exactly when
-// q >= this, so the orientation threshold can be tested in float lanes.
-inline float orientationThresholdFloat() {
-    float threshold = static_cast<float>(kOrientationThreshold);
-    if (static_cast<double>(threshold) <= kOrientationThreshold)
-        threshold = std::nextafter(threshold, std::numeric_limits<float>::infinity());
-    return threshold;
-}
-
-// The colours one layer gives the four texels: a broadcast flat colour, or its tile's pixels
-// for this row already expanded to one float per texel column.
-struct LayerRowColour {
-    const float* red = nullptr;   // null: flat colour of the layer
-    const float* green = nullptr;
-    const float* blue = nullptr;
-};
-
 // One value per lane of four texels, for keeping in containers.
 struct FourLanes {
     __m128 value;
@@ -76,10 +59,13 @@ struct FourTexelGeometry {
 // The geometry of texels j .. j + 3 of a row. The five height pointers already point at texel j
 // (all null: every height 0). A pass of its own over the row, without branches, so the long
 // square root and division chains of neighbouring groups overlap.
+// rowRun and columnRun are the tangents' runs, 2 x stepY and 2 x stepX.
 inline void texelGeometryFour(const float* centre, const float* up, const float* down, const float* left,
-                              const float* right, const Vec3& light, float threshold, FourTexelGeometry& geometry) {
+                              const float* right, const Vec3& light, float threshold, float rowRun, float columnRun,
+                              FourTexelGeometry& geometry) {
     const __m128 zero = _mm_setzero_ps();
-    const __m128 run = _mm_set1_ps(0.5f);   // 2 x the sample step, both tangents
+    const __m128 rowRunLanes = _mm_set1_ps(rowRun);
+    const __m128 columnRunLanes = _mm_set1_ps(columnRun);
 
     __m128 height = zero, hUp = zero, hDown = zero, hLeft = zero, hRight = zero;
     if (centre != nullptr) {
@@ -90,12 +76,12 @@ inline void texelGeometryFour(const float* centre, const float* up, const float*
         hRight = _mm_loadu_ps(right);
     }
 
-    // The cross product of (0, hU - hD, 0.5) and (0.5, hL - hR, 0), zero products included.
+    // The cross product of (0, hU - hD, rowRun) and (columnRun, hL - hR, 0), zero products included.
     const __m128 rowRise = _mm_sub_ps(hUp, hDown);
     const __m128 columnRise = _mm_sub_ps(hLeft, hRight);
-    __m128 nx = _mm_sub_ps(_mm_mul_ps(rowRise, zero), _mm_mul_ps(run, columnRise));
-    __m128 ny = _mm_sub_ps(_mm_mul_ps(run, run), _mm_mul_ps(zero, zero));
-    __m128 nz = _mm_sub_ps(_mm_mul_ps(zero, columnRise), _mm_mul_ps(rowRise, run));
+    __m128 nx = _mm_sub_ps(_mm_mul_ps(rowRise, zero), _mm_mul_ps(rowRunLanes, columnRise));
+    __m128 ny = _mm_sub_ps(_mm_mul_ps(rowRunLanes, columnRunLanes), _mm_mul_ps(zero, zero));
+    __m128 nz = _mm_sub_ps(_mm_mul_ps(zero, columnRise), _mm_mul_ps(rowRise, columnRunLanes));
     const __m128 sumOfSquares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
     const __m128 reciprocal = sse2::reciprocalRootInDouble(sumOfSquares);
     nx = _mm_mul_ps(nx, reciprocal);

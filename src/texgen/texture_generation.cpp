@@ -12,13 +12,21 @@
 
 void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
               float originX, float originY) {
+    TextureSampling sampling;
+    sampling.originX = originX;
+    sampling.originY = originY;
+    TextureBytes image;
+    generate(generator, textureName, field, sampling, image);
+}
+
+void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
+              const TextureSampling& sampling, TextureBytes& image) {
     glBindTexture(GL_TEXTURE_2D, textureName);
     std::printf("Creating/Generating texture ... \n");
     std::fflush(stdout);
 
-    TextureBytes image;
     try {
-        image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, originX, originY, 0);
+        synthesizeTerrainTextureInto(image, RowKernel::Fastest, generator, field, kTextureLightDirection, sampling, 0);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
         return;
@@ -31,11 +39,16 @@ void generate(const TerrainTextureGenerator& generator, GLuint textureName, cons
 }
 
 GLuint generateTerrainTexture(const HeightField& field) {
+    TextureBytes image;
+    return generateTerrainTexture(field, TextureSampling(), image);
+}
+
+GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image) {
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
     // The name held before is not deleted: the display list of the earlier set-up binds it.
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    generate(generator, texture, field, 0.0f, 0.0f);
+    generate(generator, texture, field, sampling, image);
     return texture;
 }

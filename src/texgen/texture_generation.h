@@ -3,6 +3,7 @@
 #pragma once
 
 #include "terrain/height_field.h"
+#include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
 #include <GL/gl.h>
@@ -15,6 +16,15 @@
 void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
               float originX, float originY);
 
+// The same with the given sampling (fittedTextureSampling for a named map), synthesised into image,
+// a buffer the caller may keep from one scene set-up to the next so that its pages are mapped
+// once. The default sampling gives the bytes of the call above.
+void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
+              const TextureSampling& sampling, TextureBytes& image);
+
 // Builds the six-layer generator (tiles from "textures/"), generates a new texture name, fills it
 // from field as generate does and returns the name, which stays bound. Needs a current GL context.
 GLuint generateTerrainTexture(const HeightField& field);
+
+// The same with the given sampling, into the caller's image buffer (see generate).
+GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image);

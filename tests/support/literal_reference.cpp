@@ -109,18 +109,24 @@ uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3
 // Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B.
 uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX,
                       float originY, int i, int j, const Vec3& light) {
-    const float x = j * 0.25f + originX;
-    const float y = i * 0.25f + originY;
+    return texel(layers, field, originX, originY, 0.25f, 0.25f, i, j, light);
+}
+
+uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
+               float stepX, float stepY, int i, int j, const Vec3& light) {
+    const float x = j * stepX + originX;
+    const float y = i * stepY + originY;
     const float h = sampleHeight(field, x, y);
-    const float hU = sampleHeight(field, x, y - 0.25f);
-    const float hD = sampleHeight(field, x, y + 0.25f);
-    const float hL = sampleHeight(field, x - 0.25f, y);
-    const float hR = sampleHeight(field, x + 0.25f, y);
-    const Vec3 rowTangent(0, hU - hD, 2 * 0.25f);
-    const Vec3 columnTangent(2 * 0.25f, hL - hR, 0);
+    const float hU = sampleHeight(field, x, y - stepY);
+    const float hD = sampleHeight(field, x, y + stepY);
+    const float hL = sampleHeight(field, x - stepX, y);
+    const float hR = sampleHeight(field, x + stepX, y);
+    const Vec3 rowTangent(0, hU - hD, 2 * stepY);
+    const Vec3 columnTangent(2 * stepX, hL - hR, 0);
     Vec3 n = cross(rowTangent, columnTangent);
     n.normalizeByReciprocal();
-    return shade(layers, h, n, x, y, light);
+    // The tiles keep the quarter step whatever the field's steps.
+    return shade(layers, h, n, j * 0.25f + originX, i * 0.25f + originY, light);
 }
 
 }  // namespace literal

@@ -33,4 +33,11 @@ uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3
 uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
                int i, int j, const Vec3& light);
 
+// The same with the field sampled every stepX along its columns and stepY along its rows, at
+// x = originX + j stepX, y = originY + i stepY, the texel normal's neighbours one step away and its
+// tangents (0, hU - hD, 2 stepY) and (2 stepX, hL - hR, 0); the tiles still at
+// (originX + j / 4, originY + i / 4). The heights may be any floats (a 16-bit map's included).
+uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
+               float stepX, float stepY, int i, int j, const Vec3& light);
+
 }  // namespace literal

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,41 @@ TEST(ScaleHeightField, EmptyFieldIsMinusOneAndPrintsNothing) {
     EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status), "");
     EXPECT_EQ(status, HeightFieldStatus::NoHeights);
     EXPECT_FALSE(field.loaded());
+}
+
+// The start-up's one-call load and rescale, which computes the normals once, leaves exactly what
+// the two calls leave: the statuses, the console line, the heights, the colours and the normals'
+// bits; and a load that fails prints nothing.
+TEST(LoadAndScaleHeightField, IsTheLoadFollowedByTheRescale) {
+    std::vector<uint8_t> grey(12 * 7), colour(5 * 3 * 4);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t((i * 37 + i / 12 * 11) % 256);
+    for (size_t i = 0; i < colour.size(); ++i) colour[i] = uint8_t((i * 53) % 256);
+    const std::string paths[] = {writeTgaFixture("both_grey", 3, 8, 12, 7, grey),
+                                 writeTgaFixture("both_colour", 2, 32, 5, 3, colour),
+                                 testing::TempDir() + "terrain_no_such_map.tga"};
+    for (const std::string& path : paths) {
+        for (int withNormals : {0, 1}) {
+            SCOPED_TRACE(path + (withNormals != 0 ? " with normals" : " without normals"));
+            HeightField apart, together;
+            testing::internal::CaptureStdout();
+            const HeightFieldStatus loadStatus = loadHeightField(apart, path.c_str(), withNormals);
+            const HeightFieldStatus scaleStatus =
+                loadStatus == HeightFieldStatus::Ok ? scaleHeightField(apart, 40.0f, 0.0f) : loadStatus;
+            const std::string apartLine = testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(loadAndScaleHeightField(together, path.c_str(), withNormals, 40.0f, 0.0f), scaleStatus);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), apartLine);
+            EXPECT_EQ(together.width, apart.width);
+            EXPECT_EQ(together.depth, apart.depth);
+            EXPECT_EQ(together.heights, apart.heights);
+            EXPECT_EQ(together.colours, apart.colours);
+            ASSERT_EQ(together.normals.size(), apart.normals.size());
+            if (!apart.normals.empty()) {
+                EXPECT_EQ(std::memcmp(together.normals.data(), apart.normals.data(), apart.normals.size() * sizeof(Vec3)),
+                          0);
+            }
+        }
+    }
 }
 
 TEST(HeightFieldLifecycle, LoadScaleAndFree) {

@@ -2,9 +2,13 @@
 // neighbours with equal weights, and grids of one row or column stay inside the grid.
 #include "terrain/normals.h"
 
+#include "support/literal_normals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +113,67 @@ TEST(ComputeVertexNormals, SingleRowOrColumnGridsFaceStraightUp) {
                 EXPECT_EQ(normal.z, 0.0f);
             }
         }
+    }
+}
+
+// The pass must give the literal rule's bits at every point: the fast interior, the edges, the
+// corners and the degenerate grids, on fields with equal neighbours (zero rises), smooth slopes
+// and noise.
+TEST(ComputeVertexNormals, EveryNormalHasTheBitsOfTheLiteralRule) {
+    uint32_t state = 12345u;
+    const auto random = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    struct Heights {
+        const char* name;
+        std::function<float(int, int)> height;
+    };
+    const Heights kinds[] = {
+        {"flat", [](int, int) { return 7.0f; }},
+        {"random bytes", [&](int, int) { return float(int(random() * 256.0f)) / 255.0f * 40.0f; }},
+        {"random floats", [&](int, int) { return random() * 40.0f - 5.0f; }},
+        {"smooth", [](int column, int row) { return float(10.0 + 9.0 * std::sin(column * 0.37) * std::cos(row * 0.21)); }},
+    };
+    const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 7}, {6, 6}, {7, 5}, {13, 4}, {37, 11}, {64, 3}};
+    for (const Heights& kind : kinds) {
+        for (const auto& size : sizes) {
+            HeightField field = fieldFrom(size[0], size[1], kind.height);
+            const std::vector<Vec3> expected = literal::vertexNormals(field);
+            computeVertexNormals(field);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(std::memcmp(&field.normals[i], &expected[i], sizeof(Vec3)), 0)
+                    << kind.name << " " << size[0] << "x" << size[1] << " at column " << i % size_t(size[0]) << ", row "
+                    << i / size_t(size[0]) << ": (" << field.normals[i].x << ", " << field.normals[i].y << ", "
+                    << field.normals[i].z << ") instead of (" << expected[i].x << ", " << expected[i].y << ", "
+                    << expected[i].z << ")";
+            }
+        }
+    }
+}
+
+// Fields big enough to be shared out over the pool get the same bits for any thread count.
+TEST(ComputeVertexNormals, SameBitsForAnyThreadCount) {
+    HeightField field = fieldFrom(301, 217, [](int column, int row) {
+        return float(int(20.0 + 19.0 * std::sin(column * 0.05) * std::cos(row * 0.07))) / 255.0f * 40.0f;
+    });
+    const std::vector<Vec3> expected = literal::vertexNormals(field);
+    for (unsigned threads : {1u, 2u, 7u, 64u, 0u}) {
+        field.normals.assign(field.normals.size(), Vec3(9.0f, 9.0f, 9.0f));
+        computeVertexNormals(field, threads);
+        EXPECT_EQ(std::memcmp(field.normals.data(), expected.data(), expected.size() * sizeof(Vec3)), 0) << threads;
+    }
+}
+
+TEST(ComputeVertexNormals, RowRangesFillOnlyTheirRows) {
+    HeightField field = fieldFrom(11, 9, [](int column, int row) { return float((column * 7 + row * 3) % 5); });
+    const std::vector<Vec3> expected = literal::vertexNormals(field);
+    const std::vector<Vec3> untouched = field.normals;
+    computeVertexNormalRows(field, 3, 6);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const size_t row = i / 11;
+        const Vec3& want = row >= 3 && row < 6 ? expected[i] : untouched[i];
+        EXPECT_EQ(std::memcmp(&field.normals[i], &want, sizeof(Vec3)), 0) << "row " << row;
     }
 }
 

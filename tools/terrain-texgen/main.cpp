@@ -66,9 +66,10 @@ int run(int argc, char** argv) {
         return 2;
     }
 
-    // Loaded and rescaled as the viewer does at start-up (the rescale prints its line).
+    // Loaded and rescaled as the viewer does at start-up (the rescale prints its line), without
+    // the normals: the synthesis derives its own from the sampled heights.
     HeightField field;
-    const HeightFieldStatus loadStatus = loadHeightField(field, heightmapPath, 1);
+    const HeightFieldStatus loadStatus = loadHeightField(field, heightmapPath, 0);
     if (loadStatus != HeightFieldStatus::Ok) {
         std::fprintf(stderr, "terrain-texgen: cannot load the heightmap \"%s\" (status %d)\n", heightmapPath,
                      static_cast<int>(loadStatus));
