@@ -53,8 +53,8 @@ int runViewer(int argc, char** argv) {
     glutInitWindowSize(640, 480);
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
 
-    // Fatal and silent here: whatever the loader reports is its own. Loaded with normals and
-    // rescaled to 0..40 in one call, so the normals are computed once, after the rescale.
+    // Fatal and silent here: whatever the loader reports is its own.
+    // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
     if (loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) !=
         HeightFieldStatus::Ok)
         return -1;
