@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/viewer.h"
 #include "terrain/height_field.h"
+#include "timing/startup_times.h"
 
 #include <GL/freeglut.h>
 
@@ -27,7 +28,10 @@ void mouseMotion(int x, int y) { ::mouseMotion(viewer.camera, x, y); }
 
 void mouseButton(int button, int state, int x, int y) { ::mouseButton(viewer.camera, button, state, x, y); }
 
-void display() { ::display(viewer); }
+void display() {
+    ::display(viewer);
+    markFirstFrameDrawn();
+}
 
 void reshape(int width, int height) { ::reshape(viewer, width, height); }
 
@@ -47,17 +51,21 @@ void registerCallbacks() {
 }
 
 int runViewer(int argc, char** argv) {
+    markStartupPhase("exec");
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);
     glutInitWindowSize(640, 480);
+    markStartupPhase("glut-init");
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
+    markStartupPhase("window");
 
     // Fatal and silent here: whatever the loader reports is its own.
     // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
     if (loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) !=
         HeightFieldStatus::Ok)
         return -1;
+    markStartupPhase("rescale+normals");
 
     registerCallbacks();
     glutMainLoop();

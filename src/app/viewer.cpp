@@ -4,6 +4,7 @@
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
+#include "timing/startup_times.h"
 #include "water/water_gl.h"
 
 #include <GL/freeglut.h>
@@ -32,6 +33,7 @@ void initScene(Viewer& viewer) {
     Scene& scene = viewer.scenes.startScene(glutGetWindow());
     scene.terrainTexture = generateTerrainTexture(viewer.heightField, TextureSampling(), viewer.textureImage);
     scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
+    markStartupPhase("list");
     viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
     glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
@@ -44,6 +46,16 @@ void initScene(Viewer& viewer) {
 
     initWater(viewer.water);
     scene.waterTexture = viewer.water.texture;
+    markStartupPhase("water");
+}
+
+void markFirstFrameDrawn() {
+    static bool marked = false;
+    if (marked || !startupTimesEnabled()) return;
+    marked = true;
+    // The swap only queues the frame: wait until it is drawn.
+    glFinish();
+    markStartupPhase("first-frame");
 }
 
 void keyboard(Viewer& viewer, unsigned char key) {

@@ -60,6 +60,10 @@ struct Viewer {
 // texture, terrain list, eye height at the ground of world (0, 0), light, water.
 void initScene(Viewer& viewer);
 
+// With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
+// drawn and marks the first frame, once per process; otherwise does nothing.
+void markFirstFrameDrawn();
+
 // Normal-key handling: Esc leaves any game mode, releases the height field and ends the process
 // with status 0; every other key does nothing.
 void keyboard(Viewer& viewer, unsigned char key);

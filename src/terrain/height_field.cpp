@@ -4,6 +4,7 @@
 
 #include "image/tga.h"
 #include "terrain/normals.h"
+#include "timing/startup_times.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -85,6 +86,7 @@ HeightFieldStatus loadAndScaleHeightField(HeightField& field, const char* path, 
                                           float maximum, size_t maxSamples) {
     const HeightFieldStatus status = loadHeights(field, path, withNormals, maxSamples, false);
     if (status != HeightFieldStatus::Ok) return status;
+    markStartupPhase("load");
     return scaleHeightField(field, minimum, maximum);
 }
 

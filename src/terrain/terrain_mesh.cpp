@@ -1,5 +1,5 @@
-// The terrain's strip vertex sequence and the ground-height query, both pure functions of the
-// height field.
+// The terrain's strip layout, its vertex sequence collected for the tests, and the ground-height
+// query, all pure functions of the height field.
 #include "terrain/terrain_mesh.h"
 
 #include <cstddef>
@@ -14,60 +14,42 @@ bool hasConsistentHeights(const HeightField& field) {
 
 }  // namespace
 
+TerrainStripLayout terrainStripLayout(const HeightField& field) {
+    TerrainStripLayout layout;
+    if (!hasConsistentHeights(field)) return layout;
+
+    const size_t count = size_t(field.width) * size_t(field.depth);
+    layout.hasColours = field.colours.size() == 3 * count;
+    layout.hasNormals = field.normals.size() == count;
+    layout.colourMaterial = layout.hasColours && layout.hasNormals;
+    layout.stripCount = field.depth - 1;
+    layout.verticesPerStrip = 2 * field.width;
+    // The printed figure, not the number of triangles in the strips: (depth - 1) x (2 x width - 2).
+    // It starts at 2 x depth + 4 and grows by 2 per column of every strip. At most 2^26 samples
+    // load, so it stays far inside 32 bits; it is summed in 64 bits so no field can overflow it.
+    const int64_t counter = 2 * int64_t(field.depth) + 4 + 2 * int64_t(field.width) * int64_t(field.depth - 1);
+    layout.triangleCounter = static_cast<int>(counter);
+    return layout;
+}
+
+namespace {
+
+// Collects the visited vertices into a mesh.
+struct MeshCollector {
+    std::vector<TerrainVertex>& vertices;
+    void beginStrip() {}
+    void vertex(const TerrainVertex& vertex) { vertices.push_back(vertex); }
+    void endStrip() {}
+};
+
+}  // namespace
+
 TerrainMesh buildTerrainMesh(const HeightField& field, float x, float y, float z) {
     TerrainMesh mesh;
-    // With no field (or arrays that do not match its size) the mesh has no strips and counts 0.
-    if (!hasConsistentHeights(field)) return mesh;
-
-    const int width = field.width;
-    const int depth = field.depth;
-    const size_t count = size_t(width) * size_t(depth);
-    mesh.hasColours = field.colours.size() == 3 * count;
-    mesh.hasNormals = field.normals.size() == count;
-    mesh.colourMaterial = mesh.hasColours && mesh.hasNormals;
-    mesh.stripCount = depth - 1;
-    mesh.verticesPerStrip = 2 * width;
-    mesh.vertices.reserve(size_t(mesh.stripCount) * size_t(mesh.verticesPerStrip));
-
-    // World placement: column c at x = c - width / 2, row r at z = depth / 2 - r, halves in float
-    // (128.5 for 257), so the grid is centred on the origin with rows running along -z.
-    const float left = static_cast<float>(width) / 2.0f - static_cast<float>(width);
-    const float top = static_cast<float>(depth) / 2.0f;
-    // Texture coordinates advance by ds per column and dt per strip, accumulated in float, so
-    // the last column and row stop one step short of 1.
-    const float ds = 1.0f / static_cast<float>(width);
-    const float dt = 1.0f / static_cast<float>(depth);
-    float t = 0.0f;
-    // The printed figure, not the number of triangles in the strips: (depth - 1) x (2 x width - 2).
-    // At most 2^26 samples load, so it stays far inside 32 bits.
-    int counter = 2 * depth + 4;
-
-    for (int row = 0; row + 1 < depth; ++row) {
-        float s = 0.0f;
-        for (int column = 0; column < width; ++column) {
-            // Vertex of row + 1 (the smaller z) first, so each strip winds counter-clockwise from above.
-            for (int r = row + 1; r >= row; --r) {
-                const size_t index = size_t(r) * size_t(width) + size_t(column);
-                TerrainVertex vertex;
-                if (mesh.hasColours) {
-                    vertex.red = field.colours[3 * index];
-                    vertex.green = field.colours[3 * index + 1];
-                    vertex.blue = field.colours[3 * index + 2];
-                }
-                if (mesh.hasNormals) vertex.normal = field.normals[index];
-                vertex.s = s;
-                vertex.t = (r == row) ? t : t + dt;
-                vertex.x = (static_cast<float>(column) + left) + x;
-                vertex.y = y + field.heights[index];
-                vertex.z = (top - static_cast<float>(r)) + z;
-                mesh.vertices.push_back(vertex);
-            }
-            s = s + ds;
-            counter = counter + 2;
-        }
-        t = t + dt;
-    }
-    mesh.triangleCounter = counter;
+    const TerrainStripLayout layout = terrainStripLayout(field);
+    mesh.vertices.reserve(size_t(layout.stripCount) * size_t(layout.verticesPerStrip));
+    MeshCollector collector{mesh.vertices};
+    static_cast<TerrainStripLayout&>(mesh) = visitTerrainStrips(field, x, y, z, collector);
     return mesh;
 }
 

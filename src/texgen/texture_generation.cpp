@@ -5,6 +5,7 @@
 #include "image/raw_texture.h"
 #include "image/texture_upload.h"
 #include "texgen/synthesis.h"
+#include "timing/startup_times.h"
 
 #include <cstdio>
 #include <new>
@@ -31,11 +32,14 @@ void generate(const TerrainTextureGenerator& generator, GLuint textureName, cons
         std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
         return;
     }
+    markStartupPhase("synthesis");
 
     uploadRgbTexture(textureName, kTerrainTextureSize, kTerrainTextureSize, image.data());
+    markStartupPhase("upload");
 
     const FileWriteResult written = writeRawTexture("img.raw", image.data(), image.size());
     if (!written.ok()) std::fprintf(stderr, "%s\n", cannotWriteMessage("img.raw", written).c_str());
+    markStartupPhase("img.raw");
 }
 
 GLuint generateTerrainTexture(const HeightField& field) {
@@ -46,6 +50,7 @@ GLuint generateTerrainTexture(const HeightField& field) {
 GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image) {
     TerrainTextureGenerator generator;
     addViewerLayers(generator);
+    markStartupPhase("tiles");
     // The name held before is not deleted: the display list of the earlier set-up binds it.
     GLuint texture = 0;
     glGenTextures(1, &texture);

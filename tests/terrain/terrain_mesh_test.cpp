@@ -2,9 +2,13 @@
 // counter, what each vertex carries, and the integer ground-height lookup.
 #include "terrain/terrain_mesh.h"
 
+#include "support/literal_terrain_mesh.h"
+#include "terrain/normals.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -143,6 +147,70 @@ TEST(BuildTerrainMesh, PrintedCounterFollowsTheFieldSize) {
     const TerrainMesh empty = buildTerrainMesh(HeightField(), 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(empty.vertices.empty());
     EXPECT_EQ(empty.triangleCounter, 0);
+}
+
+// The strip walk gives the one-loop rule's vertices bit for bit, and the same layout, on fields of
+// every shape: one row, one column, odd sizes, each array present or not or of the wrong size,
+// and a shift.
+TEST(BuildTerrainMesh, SameVerticesAsTheRuleInOneLoop) {
+    struct Case {
+        const char* name;
+        int width, depth;
+        bool colours, normals;
+        int wrongArray;   // 0 none, 1 colours one short, 2 normals one short, 3 heights one short
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"1 x 1", 1, 1, true, true, 0, 0, 0, 0},
+        {"one row", 7, 1, true, true, 0, 0, 0, 0},
+        {"one column", 1, 6, true, true, 0, 0, 0, 0},
+        {"2 x 2 plain", 2, 2, false, false, 0, 0, 0, 0},
+        {"odd, normals", 17, 9, false, true, 0, 0, 0, 0},
+        {"odd, colours", 9, 17, true, false, 0, 0, 0, 0},
+        {"both, shifted", 33, 31, true, true, 0, 0.5f, -2.0f, 3.25f},
+        {"colours too short", 8, 8, true, true, 1, 0, 0, 0},
+        {"normals too short", 8, 8, true, true, 2, 0, 0, 0},
+        {"heights too short", 8, 8, true, true, 3, 0, 0, 0},
+        {"the default size", 256, 256, false, true, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeightField field;
+        field.width = c.width;
+        field.depth = c.depth;
+        // Heights with fractions, so a changed order of additions would show in the bits.
+        for (int i = 0; i < c.width * c.depth; ++i) field.heights.push_back(float(i % 97) * 0.371f + 0.013f * float(i));
+        if (c.colours) {
+            for (int i = 0; i < 3 * c.width * c.depth; ++i) field.colours.push_back(float(i % 255) / 255.0f);
+        }
+        if (c.normals) {
+            field.normals.resize(size_t(c.width) * size_t(c.depth));
+            computeVertexNormals(field);
+        }
+        if (c.wrongArray == 1) field.colours.pop_back();
+        if (c.wrongArray == 2) field.normals.pop_back();
+        if (c.wrongArray == 3) field.heights.pop_back();
+
+        const TerrainMesh expected = literal::terrainMesh(field, c.x, c.y, c.z);
+        const TerrainMesh mesh = buildTerrainMesh(field, c.x, c.y, c.z);
+        EXPECT_EQ(mesh.hasColours, expected.hasColours);
+        EXPECT_EQ(mesh.hasNormals, expected.hasNormals);
+        EXPECT_EQ(mesh.colourMaterial, expected.colourMaterial);
+        EXPECT_EQ(mesh.stripCount, expected.stripCount);
+        EXPECT_EQ(mesh.verticesPerStrip, expected.verticesPerStrip);
+        EXPECT_EQ(mesh.triangleCounter, expected.triangleCounter);
+        const TerrainStripLayout layout = terrainStripLayout(field);
+        EXPECT_EQ(layout.triangleCounter, expected.triangleCounter);
+        EXPECT_EQ(layout.stripCount, expected.stripCount);
+        ASSERT_EQ(mesh.vertices.size(), expected.vertices.size());
+        static_assert(sizeof(TerrainVertex) == 11 * sizeof(float), "a vertex is eleven floats, no padding");
+        for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+            if (std::memcmp(&mesh.vertices[k], &expected.vertices[k], sizeof(TerrainVertex)) != 0) {
+                ADD_FAILURE() << "vertex " << k << " differs";
+                break;
+            }
+        }
+    }
 }
 
 TEST(TerrainHeightAt, ReturnsTheSampleUnderIntegerWorldPositions) {
