@@ -3,10 +3,11 @@ GLUT window (build/bare-glut-window: the same display mode, position and size, n
 reaching its own first frame, the two run one after the other in the same run.
 
 Both programs print their phase marks on standard error when TERRAIN_STARTUP_TIMES is set
-(src/timing/startup_times.h): "startup <phase> <CLOCK_MONOTONIC ns>" at the end of each phase.
-This script reads the same clock just before it starts a process, so each phase's length is
-the difference between its mark and the one before (the first phase, "exec", runs from the
-start of the process to the viewer's entry). The viewer is ended (SIGKILL, by its pid) once its
+(src/timing/startup_times.h): "startup <phase> <start> <end>" in CLOCK_MONOTONIC nanoseconds, a
+start of 0 standing for the start of the process. This script reads the same clock just before
+it starts a process and puts that instant there. The texture's tiles, synthesis and "img.raw" run
+on a thread of their own beside the list compile, so the phases do not add up to the total; the
+upload's phase includes any wait for that thread. The viewer is ended (SIGKILL, by its pid) once its
 first frame is marked; its peak resident memory is then read from the kernel (wait4, the figure
 /usr/bin/time -v prints).
 
@@ -31,8 +32,9 @@ import tempfile
 import time
 
 HEIGHTMAP = os.path.join("heightmap", "Four Big Mountains.tga")
-PHASES = ["exec", "glut-init", "window", "load", "rescale+normals", "tiles", "synthesis", "upload",
-          "img.raw", "list", "water", "first-frame"]
+# In the order they start; tiles, synthesis and img.raw run beside list.
+PHASES = ["exec", "glut-init", "window", "load", "rescale+normals", "tiles", "synthesis", "img.raw",
+          "list", "upload", "water", "first-frame"]
 
 
 def read_default_heightmap(build_dir):
@@ -92,8 +94,8 @@ def make_workdir(build_dir, side, named):
 
 
 def run_once(command, workdir, kill_after_first_frame, timeout):
-    """Runs command until its first frame is marked. Returns (marks in ms from the start,
-    peak resident memory in bytes)."""
+    """Runs command until its first frame is marked. Returns ({phase: (start, end) in ms from
+    the start of the process}, peak resident memory in bytes)."""
     env = dict(os.environ, TERRAIN_STARTUP_TIMES="1")
     start = time.monotonic_ns()
     process = subprocess.Popen(command, cwd=workdir, env=env, stdin=subprocess.DEVNULL,
@@ -104,8 +106,9 @@ def run_once(command, workdir, kill_after_first_frame, timeout):
     try:
         for line in process.stderr:
             fields = line.decode(errors="replace").split()
-            if len(fields) == 3 and fields[0] == "startup" and fields[2].isdigit():
-                marks.setdefault(fields[1], (int(fields[2]) - start) / 1e6)
+            if len(fields) == 4 and fields[0] == "startup" and fields[2].isdigit() and fields[3].isdigit():
+                begin = int(fields[2]) if int(fields[2]) != 0 else start
+                marks.setdefault(fields[1], ((begin - start) / 1e6, (int(fields[3]) - start) / 1e6))
                 if fields[1] == "first-frame":
                     break
             else:
@@ -124,14 +127,8 @@ def run_once(command, workdir, kill_after_first_frame, timeout):
 
 
 def phase_lengths(marks):
-    """Each phase's length in ms: from the mark before it (or the start) to its own."""
-    lengths = {}
-    previous = 0.0
-    for phase in PHASES:
-        if phase in marks:
-            lengths[phase] = marks[phase] - previous
-            previous = marks[phase]
-    return lengths
+    """Each phase's length in ms."""
+    return {phase: end - begin for phase, (begin, end) in marks.items()}
 
 
 def median(values):
@@ -177,8 +174,8 @@ def main():
             v = [lengths[phase] for lengths in viewer_lengths if phase in lengths]
             b = [lengths[phase] for lengths in bare_lengths if phase in lengths]
             print("%-16s %10.1f %10s" % (phase, median(v), "%.1f" % median(b) if b else "-"))
-        viewer_total = median([marks["first-frame"] for marks, _ in viewer_runs])
-        bare_total = median([marks["first-frame"] for marks, _ in bare_runs])
+        viewer_total = median([marks["first-frame"][1] for marks, _ in viewer_runs])
+        bare_total = median([marks["first-frame"][1] for marks, _ in bare_runs])
         viewer_peak = median([peak for _, peak in viewer_runs])
         bare_peak = median([peak for _, peak in bare_runs])
         samples = side * side

@@ -11,6 +11,8 @@
 
 #include <GL/freeglut.h>
 
+#include <new>
+
 namespace {
 
 Viewer viewer;
@@ -60,11 +62,16 @@ int runViewer(int argc, char** argv) {
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
     markStartupPhase("window");
 
-    // Fatal and silent here: whatever the loader reports is its own.
+    // Fatal and silent here: whatever the loader reports is its own, its -3 for arrays it cannot
+    // allocate included. Memory that runs out anywhere else on the way is reported.
     // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
-    if (loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) !=
-        HeightFieldStatus::Ok)
-        return -1;
+    HeightFieldStatus loaded = HeightFieldStatus::Ok;
+    try {
+        loaded = loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f);
+    } catch (const std::bad_alloc&) {
+        exitOutOfMemory(viewer, "the height field");
+    }
+    if (loaded != HeightFieldStatus::Ok) return -1;
     markStartupPhase("rescale+normals");
 
     registerCallbacks();

@@ -1,6 +1,7 @@
 // Scene set-up (GL state, texture, terrain list, eye height, light, water) and the normal keys.
 #include "app/viewer.h"
 
+#include "app/out_of_memory.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
@@ -9,7 +10,10 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -25,28 +29,54 @@ constexpr GLfloat kLightPosition[4] = {0.0f, 100.0f, 0.0f, 1.0f};
 }  // namespace
 
 void initScene(Viewer& viewer) {
-    // Back faces culled; front faces counter-clockwise (the initial setting).
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_CULL_FACE);
+    // What the set-up is making at each moment, for the line when its memory runs out.
+    const char* making = "the scene";
+    try {
+        // Back faces culled; front faces counter-clockwise (the initial setting).
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_CULL_FACE);
 
-    Scene& scene = viewer.scenes.startScene(glutGetWindow());
-    scene.terrainTexture = generateTerrainTexture(viewer.heightField, TextureSampling(), viewer.textureImage);
-    scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
-    markStartupPhase("list");
-    viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
+        Scene& scene = viewer.scenes.startScene(glutGetWindow());
+        // The texture's tiles, image and "img.raw" are made on a thread of their own while this
+        // one compiles the terrain list, which binds the texture by name; the upload follows. The
+        // list's line is printed last, so the console reads as if one came after the other.
+        making = "the terrain texture";
+        TerrainTextureJob texture(viewer.heightField, TextureSampling(), viewer.textureImage);
+        scene.terrainTexture = texture.name();
+        making = "the terrain display list";
+        const CompiledTerrainList terrain =
+            compileTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
+        markStartupPhase("list");
+        making = "the terrain texture";
+        texture.finish();
+        printTrianglesCreated(terrain.triangleCounter);
+        scene.terrainList = terrain.list;
+        viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
-    glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, kLightSpecular);
-    glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, kLightSpecular);
+        glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
 
-    initWater(viewer.water);
-    scene.waterTexture = viewer.water.texture;
-    markStartupPhase("water");
+        making = "the water";
+        initWater(viewer.water);
+        scene.waterTexture = viewer.water.texture;
+        markStartupPhase("water");
+    } catch (const std::bad_alloc&) {
+        exitOutOfMemory(viewer, making);
+    }
+}
+
+void exitOutOfMemory(Viewer& viewer, const char* what) {
+    // As for Esc, a full-screen mode is left first so the display gets its video mode back.
+    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
+    const std::string line = outOfMemoryLine(what, viewer.heightField.width, viewer.heightField.depth);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::exit(kOutOfMemoryExitStatus);
 }
 
 void markFirstFrameDrawn() {

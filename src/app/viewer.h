@@ -57,8 +57,13 @@ struct Viewer {
 };
 
 // Sets up a new scene for the current window in its rendering context: GL enables, terrain
-// texture, terrain list, eye height at the ground of world (0, 0), light, water.
+// texture, terrain list, eye height at the ground of world (0, 0), light, water. When any of it
+// cannot get its memory, ends the process as exitOutOfMemory does.
 void initScene(Viewer& viewer);
+
+// Leaves any game mode, prints outOfMemoryLine(what, the field's width and depth) on standard
+// error and ends the process with kOutOfMemoryExitStatus (255).
+[[noreturn]] void exitOutOfMemory(Viewer& viewer, const char* what);
 
 // With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
 // drawn and marks the first frame, once per process; otherwise does nothing.

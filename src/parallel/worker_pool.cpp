@@ -1,6 +1,7 @@
 // The process's worker threads: started on demand, parked between runs.
 #include "parallel/worker_pool.h"
 
+#include <new>
 #include <system_error>
 
 WorkerPool& WorkerPool::shared() {
@@ -30,6 +31,8 @@ unsigned WorkerPool::run(unsigned count, const std::function<void(unsigned)>& jo
             }
         } catch (const std::system_error&) {
             // No more threads: run with the ones there are.
+        } catch (const std::bad_alloc&) {
+            // No memory for another thread's state or for the list of threads: the same.
         }
         if (count > threads.size() + 1) count = unsigned(threads.size()) + 1;
         currentJob = &job;

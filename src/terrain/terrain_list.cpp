@@ -26,6 +26,12 @@ struct ListEmitter {
 }  // namespace
 
 GLuint buildTerrainList(const HeightField& field, GLuint texture, float x, float y, float z) {
+    const CompiledTerrainList compiled = compileTerrainList(field, texture, x, y, z);
+    printTrianglesCreated(compiled.triangleCounter);
+    return compiled.list;
+}
+
+CompiledTerrainList compileTerrainList(const HeightField& field, GLuint texture, float x, float y, float z) {
     const TerrainStripLayout layout = terrainStripLayout(field);
 
     const GLuint list = glGenLists(1);
@@ -40,7 +46,7 @@ GLuint buildTerrainList(const HeightField& field, GLuint texture, float x, float
     ListEmitter emitter{layout.hasColours, layout.hasNormals};
     visitTerrainStrips(field, x, y, z, emitter);
     glEndList();
-
-    std::printf("%d triangles created\n", layout.triangleCounter);
-    return list;
+    return CompiledTerrainList{list, layout.triangleCounter};
 }
+
+void printTrianglesCreated(int triangleCounter) { std::printf("%d triangles created\n", triangleCounter); }

@@ -1,5 +1,5 @@
 // The GL side of the terrain texture: synthesis on the worker threads, then the upload and
-// "img.raw" on the calling thread, which is the only one that calls GL.
+// "img.raw"; only the calling thread calls GL.
 #include "texgen/texture_generation.h"
 
 #include "image/raw_texture.h"
@@ -7,9 +7,39 @@
 #include "texgen/synthesis.h"
 #include "timing/startup_times.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// The console line, then the image (throws std::bad_alloc when it cannot get its memory).
+void announceAndSynthesize(const TerrainTextureGenerator& generator, const HeightField& field,
+                           const TextureSampling& sampling, TextureBytes& image, unsigned threadCount) {
+    std::printf("Creating/Generating texture ... \n");
+    std::fflush(stdout);
+    synthesizeTerrainTextureInto(image, RowKernel::Fastest, generator, field, kTextureLightDirection, sampling,
+                                 threadCount);
+    markStartupPhase("synthesis");
+}
+
+// "img.raw", its failure reported in one line on standard error.
+void writeImageFile(const TextureBytes& image) {
+    const FileWriteResult written = writeRawTexture("img.raw", image.data(), image.size());
+    if (!written.ok()) std::fprintf(stderr, "%s\n", cannotWriteMessage("img.raw", written).c_str());
+    markStartupPhase("img.raw");
+}
+
+void upload(GLuint textureName, const TextureBytes& image) {
+    uploadRgbTexture(textureName, kTerrainTextureSize, kTerrainTextureSize, image.data());
+    markStartupPhase("upload");
+}
+
+}  // namespace
 
 void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
               float originX, float originY) {
@@ -23,23 +53,9 @@ void generate(const TerrainTextureGenerator& generator, GLuint textureName, cons
 void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
               const TextureSampling& sampling, TextureBytes& image) {
     glBindTexture(GL_TEXTURE_2D, textureName);
-    std::printf("Creating/Generating texture ... \n");
-    std::fflush(stdout);
-
-    try {
-        synthesizeTerrainTextureInto(image, RowKernel::Fastest, generator, field, kTextureLightDirection, sampling, 0);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Cannot generate the terrain texture: out of memory\n");
-        return;
-    }
-    markStartupPhase("synthesis");
-
-    uploadRgbTexture(textureName, kTerrainTextureSize, kTerrainTextureSize, image.data());
-    markStartupPhase("upload");
-
-    const FileWriteResult written = writeRawTexture("img.raw", image.data(), image.size());
-    if (!written.ok()) std::fprintf(stderr, "%s\n", cannotWriteMessage("img.raw", written).c_str());
-    markStartupPhase("img.raw");
+    announceAndSynthesize(generator, field, sampling, image, 0);
+    upload(textureName, image);
+    writeImageFile(image);
 }
 
 GLuint generateTerrainTexture(const HeightField& field) {
@@ -56,4 +72,33 @@ GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& s
     glGenTextures(1, &texture);
     generate(generator, texture, field, sampling, image);
     return texture;
+}
+
+TerrainTextureJob::TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image)
+    : image_(image) {
+    // The name held before is not deleted: the display list of the earlier set-up binds it.
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    // Everything but GL: the tiles, the line, the image and its file. The generator lives on this
+    // work's own stack, so it is gone, tiles and all, before finish returns.
+    auto work = [&field, sampling, &image, started = startupClock()] {
+        TerrainTextureGenerator generator;
+        addViewerLayers(generator);
+        markStartupPhase("tiles", started);
+        // One hardware thread is left to the caller's GL work.
+        const unsigned threads = std::max(2u, std::thread::hardware_concurrency()) - 1;
+        announceAndSynthesize(generator, field, sampling, image, threads);
+        writeImageFile(image);
+    };
+    try {
+        work_ = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the work runs in finish, on the calling thread.
+        work_ = std::async(std::launch::deferred, std::move(work));
+    }
+}
+
+void TerrainTextureJob::finish() {
+    work_.get();
+    upload(name_, image_);
 }

@@ -5,6 +5,19 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace {
+
+// The end of this thread's latest phase; 0 before its first.
+thread_local long long lastMark = 0;
+
+long long monotonicNanoseconds() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+}  // namespace
+
 bool startupTimesEnabled() {
     static const bool enabled = [] {
         const char* value = std::getenv("TERRAIN_STARTUP_TIMES");
@@ -13,11 +26,14 @@ bool startupTimesEnabled() {
     return enabled;
 }
 
-void markStartupPhase(const char* phase) {
+long long startupClock() { return startupTimesEnabled() ? monotonicNanoseconds() : 0; }
+
+void markStartupPhase(const char* phase) { markStartupPhase(phase, lastMark); }
+
+void markStartupPhase(const char* phase, long long start) {
     if (!startupTimesEnabled()) return;
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long nanoseconds = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    const long long end = monotonicNanoseconds();
+    lastMark = end;
     // Unbuffered stderr: the line is out before the next phase starts.
-    std::fprintf(stderr, "startup %s %lld\n", phase, nanoseconds);
+    std::fprintf(stderr, "startup %s %lld %lld\n", phase, start, end);
 }
