@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,30 @@ bool runProcess(int cores, Body body) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Starts program with arguments (null-terminated) on the given number of cores, standard output to
+// /dev/null, and waits; true when it exits with status 0. posix_spawn, not fork: forking this
+// process (its threads, its memory) would cost more than terrain-texgen's own start.
+bool spawnProcess(int cores, const std::string& program, std::vector<char*> arguments) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    const bool restore = sched_getaffinity(0, sizeof saved, &saved) == 0;
+    // The child takes the calling thread's cores.
+    useCores(cores);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    arguments.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (restore) sched_setaffinity(0, sizeof saved, &saved);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool defaultDataPresent() { return access(kHeightmap, R_OK) == 0 && access("textures", R_OK) == 0; }
 
 int allCores() {
@@ -89,11 +114,9 @@ void BM_TexgenProcess(benchmark::State& state) {
         return;
     }
     const int cores = int(state.range(0)) == 0 ? allCores() : int(state.range(0));
+    std::string name = "terrain-texgen", heightmap = kHeightmap, output = "texgen-process-benchmark.raw";
     for (auto _ : state) {
-        const bool ok = runProcess(cores, [&] {
-            execl(program.c_str(), "terrain-texgen", kHeightmap, "texgen-process-benchmark.raw", static_cast<char*>(nullptr));
-            return 127;
-        });
+        const bool ok = spawnProcess(cores, program, {&name[0], &heightmap[0], &output[0]});
         if (!ok) {
             state.SkipWithError("terrain-texgen failed");
             return;

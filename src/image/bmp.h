@@ -69,3 +69,8 @@ std::unique_ptr<RgbImage> loadDibImage(const char* path);
 // Null for a null path or a file that cannot be opened for reading (no message); otherwise as
 // loadDibImage(path) (a directory, FIFO or device thus gets the CannotRead message).
 std::unique_ptr<RgbImage> loadBmpImage(const char* path);
+
+// loadBmpImage that hands its "Error: ..." line, newline included, to the caller in message
+// (empty when there is none) instead of printing it, so loads made at the same time can have
+// their lines printed in their own order.
+std::unique_ptr<RgbImage> loadBmpImage(const char* path, std::string& message);

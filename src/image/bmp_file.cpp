@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -35,18 +37,23 @@ DibError readWholeFile(std::FILE* file, std::vector<uint8_t>& bytes) {
     return DibError::None;
 }
 
-// Decodes the file opened (or not) from path; a refusal is reported on standard error.
-std::unique_ptr<RgbImage> decodeOpenedFile(const FileHandle& file, const char* path) {
+// Decodes the file opened (or not) from path; a refusal gives its "Error: ..." line, with its
+// newline, in message.
+std::unique_ptr<RgbImage> decodeOpenedFile(const FileHandle& file, const char* path, std::string& message) {
     std::vector<uint8_t> bytes;
     DibError error = file ? readWholeFile(file.get(), bytes) : DibError::CannotRead;
     std::unique_ptr<RgbImage> image;
     if (error == DibError::None) image = decodeDib(bytes.data(), bytes.size(), &error);
     if (!image) {
         // The open-failure text carries its own newline; the others get one.
-        std::string message = dibErrorMessage(error, path);
-        if (message.empty() || message.back() != '\n') message += '\n';
-        std::fprintf(stderr, "Error: %s", message.c_str());
+        message = "Error: " + dibErrorMessage(error, path);
+        if (message.back() != '\n') message += '\n';
     }
+    return image;
+}
+
+std::unique_ptr<RgbImage> printingRefusal(std::unique_ptr<RgbImage> image, const std::string& message) {
+    if (!message.empty()) std::fputs(message.c_str(), stderr);
     return image;
 }
 
@@ -54,15 +61,24 @@ std::unique_ptr<RgbImage> decodeOpenedFile(const FileHandle& file, const char* p
 
 std::unique_ptr<RgbImage> loadDibImage(const char* path) {
     // A path that is not a regular file, or does not open, is CannotRead.
-    return decodeOpenedFile(openRegularFile(path), path);
+    std::string message;
+    std::unique_ptr<RgbImage> image = decodeOpenedFile(openRegularFile(path), path, message);
+    return printingRefusal(std::move(image), message);
 }
 
 std::unique_ptr<RgbImage> loadBmpImage(const char* path) {
+    std::string message;
+    std::unique_ptr<RgbImage> image = loadBmpImage(path, message);
+    return printingRefusal(std::move(image), message);
+}
+
+std::unique_ptr<RgbImage> loadBmpImage(const char* path, std::string& message) {
+    message.clear();
     if (path == nullptr) return nullptr;
     // A file that cannot be opened stays silent. The open does not block, so a FIFO put in place
     // of a tile reaches the decoder's refusal instead of hanging start-up.
     OpenFailure failure = OpenFailure::None;
     FileHandle file = openRegularFile(path, &failure);
     if (failure == OpenFailure::CannotOpen) return nullptr;
-    return decodeOpenedFile(file, path);
+    return decodeOpenedFile(file, path, message);
 }

@@ -35,7 +35,7 @@ struct ByteSpan {
 
 // How writeWholeFile creates its file.
 enum class CreateMode {
-    Replace,     // an existing file is truncated and overwritten, as the C library's "wb" does
+    Replace,     // an existing file ends up holding the new bytes alone, as after the C library's "wb"
     Exclusive,   // an existing name is left alone and the write fails with EEXIST
 };
 

@@ -21,36 +21,44 @@ WorkerPool::~WorkerPool() {
 unsigned WorkerPool::run(unsigned count, const std::function<void(unsigned)>& job) {
     if (count == 0) count = 1;
     std::lock_guard<std::mutex> runLock(runMutex);
+    const unsigned running = unsigned(threads.size()) + 1;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        // Thread k + 1 serves call k + 1; start the ones this run needs and does not have yet.
-        try {
-            while (threads.size() + 1 < count) {
-                const unsigned index = unsigned(threads.size()) + 1;
-                threads.emplace_back([this, index] { serve(index); });
-            }
-        } catch (const std::system_error&) {
-            // No more threads: run with the ones there are.
-        } catch (const std::bad_alloc&) {
-            // No memory for another thread's state or for the list of threads: the same.
-        }
-        if (count > threads.size() + 1) count = unsigned(threads.size()) + 1;
         currentJob = &job;
         participants = count;
         pending = count - 1;
         ++round;
     }
     if (count > 1) wake.notify_all();
+    // Thread k + 1 serves call k + 1. The ones this run needs and does not have yet are started
+    // now, each taking up its call at once, so the first are at work while the last are started.
+    for (unsigned index = running; index < count; ++index) {
+        bool started = false;
+        try {
+            threads.emplace_back([this, index] { serve(index); });
+            started = true;
+        } catch (const std::system_error&) {
+            // No more threads: run with the ones there are.
+        } catch (const std::bad_alloc&) {
+            // No memory for another thread's state or for the list of threads: the same.
+        }
+        if (!started) {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            pending -= count - index;
+            participants = index;
+            break;
+        }
+    }
     job(0);
     std::unique_lock<std::mutex> lock(stateMutex);
     finished.wait(lock, [this] { return pending == 0; });
     currentJob = nullptr;
-    return count;
+    return participants;
 }
 
 void WorkerPool::serve(unsigned index) {
     std::unique_lock<std::mutex> lock(stateMutex);
-    // Threads are started inside a run, under the lock: the first round they serve is that one.
+    // Threads are started inside a run, once its round is set: the first round they serve is that one.
     uint64_t seen = round - 1;
     for (;;) {
         wake.wait(lock, [&] { return stopping || round != seen; });

@@ -1,11 +1,18 @@
 // The layer rules: adding them with their tiles, the viewer's layers, tile reads and texel shading.
 #include "texgen/texture_layers.h"
 
+#include "parallel/worker_pool.h"
 #include "texgen/height_sampling.h"
 #include "texgen/texel_shading.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -73,8 +80,28 @@ void TerrainTextureGenerator::addLayer(const LayerRule& rule, std::unique_ptr<Rg
 }
 
 void addViewerLayers(TerrainTextureGenerator& generator) {
-    // Each rule loads its own image: layers 4 and 6 hold two images of the same file.
-    for (const LayerRule& rule : kViewerLayerRules) generator.addLayer(rule);
+    // Each rule loads its own image: layers 4 and 6 hold two images of the same file. The files
+    // are read and decoded at the same time on the worker pool; the layers, and the loader's
+    // lines for files it refuses, follow in the table's order, as one load after another gives.
+    constexpr size_t count = kViewerLayerRules.size();
+    std::array<std::unique_ptr<RgbImage>, count> images;
+    std::array<std::string, count> messages;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> outOfMemory{false};
+    WorkerPool::shared().run(unsigned(count), [&](unsigned) {
+        for (size_t k = next++; k < count; k = next++) {
+            try {
+                images[k] = loadBmpImage(kViewerLayerRules[k].tilePath, messages[k]);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+            }
+        }
+    });
+    for (const std::string& message : messages) {
+        if (!message.empty()) std::fputs(message.c_str(), stderr);
+    }
+    if (outOfMemory) throw std::bad_alloc();
+    for (size_t k = 0; k < count; ++k) generator.addLayer(kViewerLayerRules[k], std::move(images[k]));
 }
 
 void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue) {
