@@ -30,7 +30,8 @@ void initScene(Viewer& viewer) {
     glEnable(GL_CULL_FACE);
 
     Scene& scene = viewer.scenes.startScene(glutGetWindow());
-    scene.terrainTexture = generateTerrainTexture(viewer.heightField, TextureSampling(), viewer.textureImage);
+    scene.terrainTexture = generateTerrainTexture(viewer.heightField, viewer.textureSampling, viewer.textureImage,
+                                                  viewer.settings.texturesFolder);
     scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
     viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
@@ -42,7 +43,7 @@ void initScene(Viewer& viewer) {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 
-    initWater(viewer.water);
+    initWater(viewer.water, viewer.settings.texturesFolder);
     scene.waterTexture = viewer.water.texture;
 }
 
