@@ -3,15 +3,20 @@
 #include "app/glut_callbacks.h"
 
 #include "app/camera.h"
+#include "app/command_line.h"
+#include "app/data_paths.h"
 #include "app/display_modes.h"
 #include "app/frame.h"
+#include "app/scene_settings.h"
+#include "app/startup.h"
 #include "app/viewer.h"
-#include "terrain/height_field.h"
 #include "timing/startup_times.h"
 
 #include <GL/freeglut.h>
 
-#include <new>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -54,25 +59,44 @@ void registerCallbacks() {
 
 int runViewer(int argc, char** argv) {
     markStartupPhase("exec");
+    // Help and version need no display: decided before the toolkit opens one.
+    const ViewerCommandLine early = scanBeforeToolkit(argc, argv);
+    if (early.action != CommandLineAction::Run) return printCommandLineOutcome(early, stdout, stderr);
+
+    // The toolkit takes its own options out of argv (and ends the process when it has no display).
     glutInit(&argc, argv);
+    const ViewerCommandLine commandLine = parseViewerCommandLine(argc, argv);
+    if (commandLine.action != CommandLineAction::Run) return printCommandLineOutcome(commandLine, stdout, stderr);
+    const ViewerOptions& options = commandLine.options;
+    markStartupPhase("glut-init");
+
+    // The demo works in its per-user folder: img.raw and the screenshots go there, while the
+    // heightmap and the tiles are read in place from the data folder.
+    if (options.demo) {
+        const std::string problem = enterDemoFolder(demoFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return kExitFailure;
+        }
+    }
+    viewer.settings = sceneSettingsFor(options, executablePath(), pathExists);
+
+    // A named heightmap (or the demo's) is loaded before the window opens, so a refused file
+    // flashes no window. The default scene keeps its order of old: window first, then the load,
+    // fatal and silent (whatever the loader reports is its own).
+    const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
+    if (!defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
+    if (!defaultScene) markStartupPhase("rescale+normals");
+
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);
     glutInitWindowSize(640, 480);
-    markStartupPhase("glut-init");
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
     markStartupPhase("window");
 
-    // Fatal and silent here: whatever the loader reports is its own, its -3 for arrays it cannot
-    // allocate included. Memory that runs out anywhere else on the way is reported.
     // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
-    HeightFieldStatus loaded = HeightFieldStatus::Ok;
-    try {
-        loaded = loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f);
-    } catch (const std::bad_alloc&) {
-        exitOutOfMemory(viewer, "the height field");
-    }
-    if (loaded != HeightFieldStatus::Ok) return -1;
-    markStartupPhase("rescale+normals");
+    if (defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
+    if (defaultScene) markStartupPhase("rescale+normals");
 
     registerCallbacks();
     glutMainLoop();

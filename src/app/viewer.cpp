@@ -42,7 +42,8 @@ void initScene(Viewer& viewer) {
         // one compiles the terrain list, which binds the texture by name; the upload follows. The
         // list's line is printed last, so the console reads as if one came after the other.
         making = "the terrain texture";
-        TerrainTextureJob texture(viewer.heightField, TextureSampling(), viewer.textureImage);
+        TerrainTextureJob texture(viewer.heightField, viewer.textureSampling, viewer.textureImage,
+                                  viewer.settings.texturesFolder);
         scene.terrainTexture = texture.name();
         making = "the terrain display list";
         const CompiledTerrainList terrain =
@@ -63,7 +64,7 @@ void initScene(Viewer& viewer) {
         glEnable(GL_LIGHT0);
 
         making = "the water";
-        initWater(viewer.water);
+        initWater(viewer.water, viewer.settings.texturesFolder);
         scene.waterTexture = viewer.water.texture;
         markStartupPhase("water");
     } catch (const std::bad_alloc&) {

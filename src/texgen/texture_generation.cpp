@@ -63,9 +63,10 @@ GLuint generateTerrainTexture(const HeightField& field) {
     return generateTerrainTexture(field, TextureSampling(), image);
 }
 
-GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image) {
+GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
+                              const std::string& texturesFolder) {
     TerrainTextureGenerator generator;
-    addViewerLayers(generator);
+    addViewerLayers(generator, texturesFolder);
     markStartupPhase("tiles");
     // The name held before is not deleted: the display list of the earlier set-up binds it.
     GLuint texture = 0;
@@ -74,16 +75,17 @@ GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& s
     return texture;
 }
 
-TerrainTextureJob::TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image)
+TerrainTextureJob::TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
+                                     const std::string& texturesFolder)
     : image_(image) {
     // The name held before is not deleted: the display list of the earlier set-up binds it.
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
     // Everything but GL: the tiles, the line, the image and its file. The generator lives on this
     // work's own stack, so it is gone, tiles and all, before finish returns.
-    auto work = [&field, sampling, &image, started = startupClock()] {
+    auto work = [&field, sampling, &image, texturesFolder, started = startupClock()] {
         TerrainTextureGenerator generator;
-        addViewerLayers(generator);
+        addViewerLayers(generator, texturesFolder);
         markStartupPhase("tiles", started);
         // One hardware thread is left to the caller's GL work.
         const unsigned threads = std::max(2u, std::thread::hardware_concurrency()) - 1;

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <future>
+#include <string>
 
 // Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
 // texture from the generator's layers and field over origin (originX, originY) on all hardware
@@ -29,8 +30,10 @@ void generate(const TerrainTextureGenerator& generator, GLuint textureName, cons
 // from field as generate does and returns the name, which stays bound. Needs a current GL context.
 GLuint generateTerrainTexture(const HeightField& field);
 
-// The same with the given sampling, into the caller's image buffer (see generate).
-GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image);
+// The same with the given sampling, into the caller's image buffer (see generate), with the tiles
+// read from texturesFolder (a folder path ending in '/').
+GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
+                              const std::string& texturesFolder = kDefaultTexturesFolder);
 
 // generateTerrainTexture in two halves, so that the calling thread can do other GL work (compile
 // the terrain list, which binds the texture by name) while the image is made. The constructor
@@ -40,10 +43,12 @@ GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& s
 // started). finish waits for them and uploads the image on the calling thread, whose GL context
 // must still be current. Texture, file and printed lines are generateTerrainTexture's, and in the
 // same order provided the caller prints nothing until finish returns. field, sampling and image
-// belong to the job until then; destroying an unfinished job waits for its thread.
+// belong to the job until then; destroying an unfinished job waits for its thread. The tiles
+// come from texturesFolder (a folder path ending in '/').
 class TerrainTextureJob {
 public:
-    TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image);
+    TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
+                      const std::string& texturesFolder = kDefaultTexturesFolder);
     TerrainTextureJob(const TerrainTextureJob&) = delete;
     TerrainTextureJob& operator=(const TerrainTextureJob&) = delete;
 

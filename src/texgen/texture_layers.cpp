@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -79,19 +80,29 @@ void TerrainTextureGenerator::addLayer(const LayerRule& rule, std::unique_ptr<Rg
     layerList.push_back(layer);
 }
 
-void addViewerLayers(TerrainTextureGenerator& generator) {
+std::string viewerTilePath(const LayerRule& rule, const std::string& texturesFolder) {
+    if (rule.tilePath == nullptr) return std::string();
+    const size_t folderLength = std::strlen(kDefaultTexturesFolder);
+    if (std::strncmp(rule.tilePath, kDefaultTexturesFolder, folderLength) != 0) return rule.tilePath;
+    return texturesFolder + (rule.tilePath + folderLength);
+}
+
+void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder) {
     // Each rule loads its own image: layers 4 and 6 hold two images of the same file. The files
     // are read and decoded at the same time on the worker pool; the layers, and the loader's
     // lines for files it refuses, follow in the table's order, as one load after another gives.
     constexpr size_t count = kViewerLayerRules.size();
+    std::array<std::string, count> paths;
+    for (size_t k = 0; k < count; ++k) paths[k] = viewerTilePath(kViewerLayerRules[k], texturesFolder);
     std::array<std::unique_ptr<RgbImage>, count> images;
     std::array<std::string, count> messages;
     std::atomic<size_t> next{0};
     std::atomic<bool> outOfMemory{false};
     WorkerPool::shared().run(unsigned(count), [&](unsigned) {
         for (size_t k = next++; k < count; k = next++) {
+            if (paths[k].empty()) continue;
             try {
-                images[k] = loadBmpImage(kViewerLayerRules[k].tilePath, messages[k]);
+                images[k] = loadBmpImage(paths[k].c_str(), messages[k]);
             } catch (const std::bad_alloc&) {
                 outOfMemory = true;
             }

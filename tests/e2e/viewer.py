@@ -289,11 +289,13 @@ def copy_default_data(workdir, heightmap=True, textures=True):
 
 
 class Viewer:
-    """One run of build/terrain-viewer on a private X server."""
+    """One run of build/terrain-viewer on a private X server, with the command-line arguments
+    args (none by default: the default scene)."""
 
-    def __init__(self, server, heightmap=True, textures=True, name="viewer"):
+    def __init__(self, server, heightmap=True, textures=True, name="viewer", args=()):
         self.server = server
         self.name = name
+        self.args = list(args)
         self.workdir = tempfile.mkdtemp(prefix="terrain-e2e-")
         copy_default_data(self.workdir, heightmap, textures)
         self.binary = os.path.join(build_dir(), "terrain-viewer")
@@ -315,7 +317,7 @@ class Viewer:
         self._stdout_lock = threading.Lock()
         self._stderr = open(os.path.join(self.workdir, ".stderr"), "wb")
         try:
-            self.process = subprocess.Popen([self.binary], cwd=self.workdir,
+            self.process = subprocess.Popen([self.binary] + self.args, cwd=self.workdir,
                                             env=self.server.env(), stdin=subprocess.DEVNULL,
                                             stdout=slave, stderr=self._stderr)
         finally:
