@@ -6,6 +6,7 @@
 #include "terrain/normals.h"
 #include "timing/startup_times.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,16 @@
 #include <utility>
 
 namespace {
+
+// float(b / 255.0) for every byte b, the division in double.
+const std::array<float, 256>& byteQuotients() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> quotients {};
+        for (int b = 0; b < 256; ++b) quotients[size_t(b)] = static_cast<float>(b / 255.0);
+        return quotients;
+    }();
+    return table;
+}
 
 // Resizes an array of the field, reporting an allocation failure instead of throwing.
 template <typename T>
@@ -59,12 +70,17 @@ HeightFieldStatus heightFieldFromTgaImage(HeightField& field, TgaImage& image, i
 
     // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
     // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
+    // Every byte b becomes b / 255, divided in double and stored as a float: read from the table
+    // of the 256 quotients, the same bits without a division per sample.
+    const std::array<float, 256>& quotient = byteQuotients();
     const uint8_t* pixels = image.pixels.data();
     const size_t stride = size_t(bytes);
-    for (size_t i = 0; i < count; ++i) {
-        field.heights[i] = static_cast<float>(pixels[stride * i + stride - 1] / 255.0);
-        if (bytes == 4) {
-            for (size_t n = 0; n < 3; ++n) field.colours[3 * i + n] = static_cast<float>(pixels[4 * i + n] / 255.0);
+    float* const heights = field.heights.data();
+    for (size_t i = 0; i < count; ++i) heights[i] = quotient[pixels[stride * i + stride - 1]];
+    if (bytes == 4) {
+        float* const colours = field.colours.data();
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t n = 0; n < 3; ++n) colours[3 * i + n] = quotient[pixels[4 * i + n]];
         }
     }
 
