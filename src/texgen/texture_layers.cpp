@@ -1,19 +1,19 @@
 // The layer rules: adding them with their tiles, the viewer's layers, tile reads and texel shading.
 #include "texgen/texture_layers.h"
 
-#include "parallel/worker_pool.h"
 #include "texgen/height_sampling.h"
 #include "texgen/texel_shading.h"
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -89,25 +89,35 @@ std::string viewerTilePath(const LayerRule& rule, const std::string& texturesFol
 
 void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder) {
     // Each rule loads its own image: layers 4 and 6 hold two images of the same file. The files
-    // are read and decoded at the same time on the worker pool; the layers, and the loader's
-    // lines for files it refuses, follow in the table's order, as one load after another gives.
+    // are read and decoded at the same time, each on a thread of its own (not the worker pool,
+    // whose threads a forked process does not have); the layers, and the loader's lines for files
+    // it refuses, follow in the table's order, as one load after another gives.
     constexpr size_t count = kViewerLayerRules.size();
     std::array<std::string, count> paths;
-    for (size_t k = 0; k < count; ++k) paths[k] = viewerTilePath(kViewerLayerRules[k], texturesFolder);
     std::array<std::unique_ptr<RgbImage>, count> images;
     std::array<std::string, count> messages;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> outOfMemory{false};
-    WorkerPool::shared().run(unsigned(count), [&](unsigned) {
-        for (size_t k = next++; k < count; k = next++) {
-            if (paths[k].empty()) continue;
-            try {
-                images[k] = loadBmpImage(paths[k].c_str(), messages[k]);
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            }
+    std::array<std::future<void>, count> loads;
+    for (size_t k = 0; k < count; ++k) {
+        paths[k] = viewerTilePath(kViewerLayerRules[k], texturesFolder);
+        if (paths[k].empty()) continue;
+        auto load = [&, k] { images[k] = loadBmpImage(paths[k].c_str(), messages[k]); };
+        try {
+            loads[k] = std::async(std::launch::async, load);
+        } catch (const std::system_error&) {
+            // No thread to be had: loaded below, on this one.
+            loads[k] = std::async(std::launch::deferred, load);
         }
-    });
+    }
+    // Every load is waited for before any failure is passed on: they write into this frame.
+    bool outOfMemory = false;
+    for (std::future<void>& load : loads) {
+        if (!load.valid()) continue;
+        try {
+            load.get();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    }
     for (const std::string& message : messages) {
         if (!message.empty()) std::fputs(message.c_str(), stderr);
     }
