@@ -4,7 +4,7 @@ large request of the viewer's own code fail, for each n in turn. Every run must 
 with status 255 (-1), saying at most one line, or start and draw normally and end with 0 on
 Esc; none may abort (134) or crash.
 
-Where the spec says what a failure gives, that stands: the height field's own arrays (-3)
+Failures that have their own outcome keep it: the height field's own arrays (-3)
 and the heightmap's pixel buffer (-4) end the run silently, and a tile or water image that
 cannot be decoded for want of memory gives the loader's "Error: Out of memory." and its flat
 colour (or untextured water), and the run goes on. Every other failure gives one line naming
