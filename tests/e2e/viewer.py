@@ -291,9 +291,12 @@ def copy_default_data(workdir, heightmap=True, textures=True):
 class Viewer:
     """One run of build/terrain-viewer on a private X server."""
 
-    def __init__(self, server, heightmap=True, textures=True, name="viewer"):
+    def __init__(self, server, heightmap=True, textures=True, name="viewer", args=(), env=None):
+        """args: the viewer's command-line arguments; env: variables added to its environment."""
         self.server = server
         self.name = name
+        self.args = list(args)
+        self.extra_env = dict(env or {})
         self.workdir = tempfile.mkdtemp(prefix="terrain-e2e-")
         copy_default_data(self.workdir, heightmap, textures)
         self.binary = os.path.join(build_dir(), "terrain-viewer")
@@ -315,8 +318,9 @@ class Viewer:
         self._stdout_lock = threading.Lock()
         self._stderr = open(os.path.join(self.workdir, ".stderr"), "wb")
         try:
-            self.process = subprocess.Popen([self.binary], cwd=self.workdir,
-                                            env=self.server.env(), stdin=subprocess.DEVNULL,
+            self.process = subprocess.Popen([self.binary] + self.args, cwd=self.workdir,
+                                            env=self.server.env(self.extra_env),
+                                            stdin=subprocess.DEVNULL,
                                             stdout=slave, stderr=self._stderr)
         finally:
             os.close(slave)
