@@ -115,7 +115,8 @@ class NoCracks(NamedMapRun, viewer.ViewerTestCase):
         start = self.app.capture(name="large-map-start")
         self.assertGreater(background_pixels(start), start.width * start.height // 20,
                            "no clear-colour background at start-up" + self.app.diagnostics())
-        self.assert_no_cracks(start, "start-up view")
+        with self.subTest(view="start-up"):
+            self.assert_no_cracks(start, "start-up view")
 
         # Look down 0.9 radians in three drags, then back away: moving backwards along a view
         # that looks down climbs, so the eye rises over the map and keeps looking down on it.
