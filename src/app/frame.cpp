@@ -22,9 +22,11 @@ void display(Viewer& viewer) {
     glColor3f(1, 1, 1);
     drawTerrain(viewer, scene);
 
-    viewer.water.texture = scene.waterTexture;
-    animateWater(viewer.water);
-    drawWater(viewer.water);
+    if (viewer.settings.water) {
+        viewer.water.texture = scene.waterTexture;
+        animateWater(viewer.water);
+        drawWater(viewer.water, viewer.waterPlacement);
+    }
 
     countFrame(viewer.frameCount, viewer.lastFpsTime, glutGet(GLUT_ELAPSED_TIME), viewer.fpsText,
                sizeof viewer.fpsText);

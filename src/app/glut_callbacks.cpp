@@ -3,12 +3,20 @@
 #include "app/glut_callbacks.h"
 
 #include "app/camera.h"
+#include "app/command_line.h"
+#include "app/data_paths.h"
 #include "app/display_modes.h"
 #include "app/frame.h"
+#include "app/heightmap_messages.h"
+#include "app/scene_settings.h"
+#include "app/startup.h"
 #include "app/viewer.h"
-#include "terrain/height_field.h"
 
 #include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -47,17 +55,48 @@ void registerCallbacks() {
 }
 
 int runViewer(int argc, char** argv) {
+    // Help and version need no display: decided before the toolkit opens one.
+    const ViewerCommandLine early = scanBeforeToolkit(argc, argv);
+    if (early.action != CommandLineAction::Run) return printCommandLineOutcome(early, stdout, stderr);
+
+    // The toolkit takes its own options out of argv (and ends the process when it has no display).
     glutInit(&argc, argv);
+    const ViewerCommandLine commandLine = parseViewerCommandLine(argc, argv);
+    if (commandLine.action != CommandLineAction::Run) return printCommandLineOutcome(commandLine, stdout, stderr);
+    const ViewerOptions& options = commandLine.options;
+
+    // The demo works in its per-user folder: img.raw and the screenshots go there, while the
+    // heightmap and the tiles are read in place from the data folder.
+    if (options.demo) {
+        const std::string problem = enterDemoFolder(demoFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return kExitFailure;
+        }
+    }
+    viewer.settings = sceneSettingsFor(options, executablePath(), pathExists);
+
+    // A named heightmap (or the demo's) is loaded before the window opens, so a refused file
+    // flashes no window. The default scene keeps the spec's order: window first, then the load,
+    // fatal and silent (whatever the loader reports is its own).
+    const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
+    if (!defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
+    // A named heightmap is drawn in chunks with levels of detail (the default scene and the demo
+    // keep the single list), built once here: plain arrays, no window or GL needed.
+    if (viewer.settings.source == SceneSource::NamedHeightmap &&
+        useChunkedTerrain(viewer, options.lodTint) != kChunkedTerrainOk) {
+        std::fprintf(stderr, "%s\n",
+                     cannotReadHeightmapLine(viewer.settings.heightmapPath, HeightmapProblem::OutOfMemory).c_str());
+        return kExitFailure;
+    }
+
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);
     glutInitWindowSize(640, 480);
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
 
-    // Fatal and silent here: whatever the loader reports is its own.
     // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
-    if (loadAndScaleHeightField(viewer.heightField, "heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f) !=
-        HeightFieldStatus::Ok)
-        return -1;
+    if (defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
 
     registerCallbacks();
     glutMainLoop();

@@ -16,8 +16,10 @@ const char* heightmapProblemText(HeightmapProblem problem) {
     case HeightmapProblem::Missing: return "no such file";
     case HeightmapProblem::NotRegularFile: return "not a regular file";
     case HeightmapProblem::PermissionDenied: return "permission denied";
+    case HeightmapProblem::Empty: return "file is empty";
     case HeightmapProblem::NotAnImage: return "not a TGA or PNG image";
     case HeightmapProblem::CutShort: return "file is cut short";
+    case HeightmapProblem::Corrupt: return "file is corrupt";
     case HeightmapProblem::TooLarge: return "image is too large (more than 67108864 samples)";
     case HeightmapProblem::UnsupportedType: return "unsupported image type";
     case HeightmapProblem::OutOfMemory: return "out of memory";
@@ -26,7 +28,27 @@ const char* heightmapProblemText(HeightmapProblem problem) {
 }
 
 std::string cannotReadHeightmapLine(const std::string& path, HeightmapProblem problem) {
-    return "terrain-viewer: cannot read heightmap '" + path + "': " + heightmapProblemText(problem);
+    return cannotReadHeightmapLine("terrain-viewer", path, problem);
+}
+
+std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem) {
+    return std::string(program) + ": cannot read heightmap '" + path + "': " + heightmapProblemText(problem);
+}
+
+HeightmapProblem heightmapProblemFor(HeightmapFileStatus status) {
+    switch (status) {
+    case HeightmapFileStatus::CannotOpen: return HeightmapProblem::Missing;
+    case HeightmapFileStatus::NotRegularFile: return HeightmapProblem::NotRegularFile;
+    case HeightmapFileStatus::Empty: return HeightmapProblem::Empty;
+    case HeightmapFileStatus::CutShort: return HeightmapProblem::CutShort;
+    case HeightmapFileStatus::Corrupt: return HeightmapProblem::Corrupt;
+    case HeightmapFileStatus::TooLarge: return HeightmapProblem::TooLarge;
+    case HeightmapFileStatus::Unsupported: return HeightmapProblem::UnsupportedType;
+    case HeightmapFileStatus::OutOfMemory: return HeightmapProblem::OutOfMemory;
+    case HeightmapFileStatus::Ok:
+    case HeightmapFileStatus::NotAnImage: return HeightmapProblem::NotAnImage;
+    }
+    return HeightmapProblem::NotAnImage;
 }
 
 std::optional<HeightmapProblem> checkHeightmapFile(const std::string& path) {

@@ -34,7 +34,9 @@ void initScene(Viewer& viewer) {
     glEnable(GL_CULL_FACE);
 
     Scene& scene = viewer.scenes.startScene(glutGetWindow());
-    scene.terrainTexture = generateTerrainTexture(viewer.heightField);
+    TextureBytes textureImage;
+    scene.terrainTexture = generateTerrainTexture(viewer.heightField, viewer.textureSampling, textureImage,
+                                                  viewer.settings.texturesFolder);
     if (viewer.chunked.active) {
         // The chunks were built once, outside any context; this context only needs its texture.
         // The line reports the figure the single list would have printed for the same field.
@@ -52,7 +54,7 @@ void initScene(Viewer& viewer) {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 
-    initWater(viewer.water);
+    initWater(viewer.water, viewer.settings.texturesFolder);
     scene.waterTexture = viewer.water.texture;
 
     // Only under the end-to-end tests' hook; otherwise the initial black stays.

@@ -6,9 +6,11 @@
 #include "app/display_modes.h"
 #include "app/frame_logic.h"
 #include "app/scene.h"
+#include "app/scene_settings.h"
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
 #include "terrain/height_field.h"
+#include "texgen/synthesis.h"
 #include "water/water.h"
 
 // Place and size of the start-up window, saved when a game mode is entered from it.
@@ -30,13 +32,21 @@ struct ChunkedTerrainState {
     ChunkDrawStatistics lastFrame;
 };
 
-// Who writes what: the process entry loads the height field and records startupWindow; the input
+// Who writes what: the process entry sets the settings, loads the height field with its texture
+// sampling and water placement, and records startupWindow; the input
 // callbacks change the camera's speeds, drag and mode; the frame moves the camera, counts frames
 // and animates the water; reshape and the function keys store the window size; the
 // special-key callback writes statusText, the game-mode data and screenshotCount; every scene
 // set-up adds a scene and sets the eye height; Esc releases the height field.
 struct Viewer {
-    HeightField heightField;   // loaded and rescaled to 0..40 once, before the first scene set-up
+    // What the run shows and where its files are, set by the process entry before the heightmap
+    // is loaded; with no argument the default scene's.
+    SceneSettings settings;
+    HeightField heightField;   // loaded and rescaled (0..40 by default) once, before the first scene set-up
+    // Where the texture samples the field and where the water lies: the spec's for the default
+    // scene, fitted to the map for a named heightmap; set with the field.
+    TextureSampling textureSampling;
+    WaterPlacement waterPlacement;
     Camera camera;
 
     // Size in pixels used for the viewport, the overlay and the screenshot.

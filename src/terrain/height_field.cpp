@@ -27,30 +27,26 @@ bool allocate(std::vector<T>& array, size_t count) {
     return true;
 }
 
-// loadHeightField, with the normals' computation left out when computeNormals is false (the
-// array is still allocated; a rescale fills it).
-HeightFieldStatus loadHeights(HeightField& field, const char* path, int withNormals, size_t maxSamples,
-                              bool computeNormals) {
+}  // namespace
+
+HeightFieldStatus heightFieldFromTgaImage(HeightField& field, TgaImage& image, int withNormals, size_t maxSamples,
+                                          bool computeNormals) {
     if (field.loaded()) freeHeightField(field);
+    if (image.status != TgaStatus::Ok || image.pixels.empty()) return HeightFieldStatus::Unreadable;
 
-    // The image record is released on every path, the failures included.
-    const std::unique_ptr<TgaImage> image = loadTga(path);
-    if (!image || image->status != TgaStatus::Ok || image->pixels.empty()) return HeightFieldStatus::Unreadable;
-
-    int bytes = image->bitsPerPixel / 8;
+    int bytes = image.bitsPerPixel / 8;
     // Depths below 8 bits have no byte to take a height from.
     if (bytes == 0) return HeightFieldStatus::Unreadable;
     if (bytes == 3) {
         // The conversion leaves the image as it was when it cannot get its grey buffer (one byte
         // per sample, so a map beyond the sample limit is refused here already); reading 3-byte
         // pixels as 1-byte ones would then give garbage, so that is an allocation failure.
-        if (!convertTgaToGreyscale(*image, maxSamples) || image->bitsPerPixel != 8)
-            return HeightFieldStatus::OutOfMemory;
+        if (!convertTgaToGreyscale(image, maxSamples) || image.bitsPerPixel != 8) return HeightFieldStatus::OutOfMemory;
         bytes = 1;
     }
 
-    field.width = image->width;
-    field.depth = image->height;
+    field.width = image.width;
+    field.depth = image.height;
     // A map with no samples cannot be drawn or scaled; it counts as unreadable.
     if (field.width <= 0 || field.depth <= 0) return HeightFieldStatus::Unreadable;
     const size_t count = size_t(field.width) * size_t(field.depth);
@@ -62,7 +58,7 @@ HeightFieldStatus loadHeights(HeightField& field, const char* path, int withNorm
 
     // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
     // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
-    const uint8_t* pixels = image->pixels.data();
+    const uint8_t* pixels = image.pixels.data();
     const size_t stride = size_t(bytes);
     for (size_t i = 0; i < count; ++i) {
         field.heights[i] = static_cast<float>(pixels[stride * i + stride - 1] / 255.0);
@@ -73,6 +69,20 @@ HeightFieldStatus loadHeights(HeightField& field, const char* path, int withNorm
 
     if (withNormals != 0 && computeNormals) computeVertexNormals(field);
     return HeightFieldStatus::Ok;
+}
+
+namespace {
+
+// loadHeightField, with the normals' computation left out when computeNormals is false (the
+// array is still allocated; a rescale fills it).
+HeightFieldStatus loadHeights(HeightField& field, const char* path, int withNormals, size_t maxSamples,
+                              bool computeNormals) {
+    if (field.loaded()) freeHeightField(field);
+
+    // The image record is released on every path, the failures included.
+    const std::unique_ptr<TgaImage> image = loadTga(path);
+    if (!image) return HeightFieldStatus::Unreadable;
+    return heightFieldFromTgaImage(field, *image, withNormals, maxSamples, computeNormals);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TgaImage;
+
 struct HeightField {
     int32_t width = 0;   // samples per row: the image width
     int32_t depth = 0;   // number of rows: the image height
@@ -51,6 +53,13 @@ HeightFieldStatus loadHeightField(HeightField& field, const char* path, int with
 // rescale's.
 HeightFieldStatus loadAndScaleHeightField(HeightField& field, const char* path, int withNormals, float minimum,
                                           float maximum, size_t maxSamples = kMaxHeightFieldSamples);
+
+// The height field part of loadHeightField for an image already read (its status Ok): the same
+// rules and results, with image converted to grey in place when it has 24 bits per pixel. The
+// normals are allocated when withNormals is non-zero, and computed too when computeNormals is true
+// (a rescale that follows computes them anyway).
+HeightFieldStatus heightFieldFromTgaImage(HeightField& field, TgaImage& image, int withNormals, size_t maxSamples,
+                                          bool computeNormals);
 
 // Rescales the heights linearly so the lowest becomes minimum and the highest maximum (the
 // two in either order), prints "terrainScale:: %f %f %f %f %f %f\n" to standard output and

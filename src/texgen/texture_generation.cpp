@@ -43,9 +43,10 @@ GLuint generateTerrainTexture(const HeightField& field) {
     return generateTerrainTexture(field, TextureSampling(), image);
 }
 
-GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image) {
+GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
+                              const std::string& texturesFolder) {
     TerrainTextureGenerator generator;
-    addViewerLayers(generator);
+    addViewerLayers(generator, texturesFolder);
     // The name held before is not deleted: the display list of the earlier set-up binds it.
     GLuint texture = 0;
     glGenTextures(1, &texture);

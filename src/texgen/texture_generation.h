@@ -8,6 +8,8 @@
 
 #include <GL/gl.h>
 
+#include <string>
+
 // Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
 // texture from the generator's layers and field over origin (originX, originY) on all hardware
 // threads, uploads it with linear filtering and writes "img.raw". GL is only called on the calling
@@ -26,5 +28,7 @@ void generate(const TerrainTextureGenerator& generator, GLuint textureName, cons
 // from field as generate does and returns the name, which stays bound. Needs a current GL context.
 GLuint generateTerrainTexture(const HeightField& field);
 
-// The same with the given sampling, into the caller's image buffer (see generate).
-GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image);
+// The same with the given sampling, into the caller's image buffer (see generate), with the tiles
+// read from texturesFolder (a folder path ending in '/').
+GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
+                              const std::string& texturesFolder = kDefaultTexturesFolder);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -72,9 +73,19 @@ void TerrainTextureGenerator::addLayer(const LayerRule& rule, std::unique_ptr<Rg
     layerList.push_back(layer);
 }
 
-void addViewerLayers(TerrainTextureGenerator& generator) {
+std::string viewerTilePath(const LayerRule& rule, const std::string& texturesFolder) {
+    if (rule.tilePath == nullptr) return std::string();
+    const size_t folderLength = std::strlen(kDefaultTexturesFolder);
+    if (std::strncmp(rule.tilePath, kDefaultTexturesFolder, folderLength) != 0) return rule.tilePath;
+    return texturesFolder + (rule.tilePath + folderLength);
+}
+
+void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder) {
     // Each rule loads its own image: layers 4 and 6 hold two images of the same file.
-    for (const LayerRule& rule : kViewerLayerRules) generator.addLayer(rule);
+    for (const LayerRule& rule : kViewerLayerRules) {
+        const std::string path = viewerTilePath(rule, texturesFolder);
+        generator.addLayer(rule, path.empty() ? nullptr : loadBmpImage(path.c_str()));
+    }
 }
 
 void sampleTile(const RgbImage* tile, int X, int Y, float& red, float& green, float& blue) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One rule as it is given: where a surface shows (height band, slope band, orientation shift) and
@@ -16,6 +17,7 @@
 // angles are in degrees, 0 for level ground, 90 for a vertical face.
 struct LayerRule {
     const char* tilePath;      // relative to the working directory; null: flat colour only
+                               // (the viewer's table names its tiles in kDefaultTexturesFolder)
     float red, green, blue;    // flat colour, 0..255
     float heightLow, heightHigh;
     float heightFade;          // fade width on each side of the height band
@@ -24,6 +26,10 @@ struct LayerRule {
     float orientationStrength; // height-band shift per unit of the orientation factor
     float orientation;         // degrees
 };
+
+// The folder the viewer's tiles and water image are read from when no other is given: "textures/"
+// in the working directory, as the table below names them.
+constexpr const char* kDefaultTexturesFolder = "textures/";
 
 // The viewer's six rules, in the order they are added. Layers 4 and 6 load the same file.
 constexpr std::array<LayerRule, 6> kViewerLayerRules = {{
@@ -83,8 +89,15 @@ private:
     std::vector<std::unique_ptr<RgbImage>> tiles;
 };
 
-// Adds the viewer's six layers (kViewerLayerRules), in their order, with tiles from "textures/".
-void addViewerLayers(TerrainTextureGenerator& generator);
+// Where a rule of the viewer's table finds its tile when the tiles are read from texturesFolder
+// (a folder path ending in '/'): the table's path with its "textures/" replaced by that folder, so
+// kDefaultTexturesFolder gives the table's own path. Empty for a rule without a tile; a tile path
+// outside "textures/" is kept as it is.
+std::string viewerTilePath(const LayerRule& rule, const std::string& texturesFolder);
+
+// Adds the viewer's six layers (kViewerLayerRules), in their order, with their tiles read from
+// texturesFolder (a folder path ending in '/').
+void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder = kDefaultTexturesFolder);
 
 // Writes the three float outputs from the tile pixel (X mod sizeX, Y mod sizeY); nothing for a null tile
 // or one without pixels. Negative X or Y wrap to the non-negative remainder.

@@ -7,8 +7,9 @@ namespace {
 
 constexpr float kWaterTextureStep = 1.0f / 64.0f;   // texture extent of one cell side
 
-// Grid coordinate k in the water's frame: 2.4 x k formed in double, passed on as a float.
-float gridCoordinate(int k) { return float(2.4 * k); }
+// Grid coordinate k in the water's frame: the spacing (2.4 by default) x k formed in double, passed
+// on as a float.
+float gridCoordinate(double cell, int k) { return float(cell * k); }
 
 }  // namespace
 
@@ -48,13 +49,24 @@ void animateWater(WaterSurface& water) {
     }
 }
 
-void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[6]) {
+WaterPlacement fittedWaterPlacement(int width, int depth, float heightLow, float heightHigh, float levelFraction) {
+    WaterPlacement placement;
+    // The mesh's first column lies at x = width / 2 - width, its rows at z = depth / 2 - row.
+    placement.originX = static_cast<float>(width) / 2.0f - static_cast<float>(width);
+    placement.originZ = static_cast<float>(depth) / 2.0f - static_cast<float>(depth - 1);
+    placement.cellX = double(width - 1) / double(kWaterGridSize - 1);
+    placement.cellZ = double(depth - 1) / double(kWaterGridSize - 1);
+    placement.level = heightLow + (heightHigh - heightLow) * levelFraction;
+    return placement;
+}
+
+void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[6], const WaterPlacement& placement) {
     const float s0 = float(j) / 64;
     const float t0 = float(i) / 64;
     const float s1 = s0 + kWaterTextureStep;
     const float t1 = t0 + kWaterTextureStep;
-    const float x0 = gridCoordinate(i), x1 = gridCoordinate(i + 1);
-    const float z0 = gridCoordinate(j), z1 = gridCoordinate(j + 1);
+    const float x0 = gridCoordinate(placement.cellX, i), x1 = gridCoordinate(placement.cellX, i + 1);
+    const float z0 = gridCoordinate(placement.cellZ, j), z1 = gridCoordinate(placement.cellZ, j + 1);
     const auto& h = water.heights;
     // Two triangles, (1, 2, 3) and (4, 5, 6). Within the cell s follows the step in i and t the
     // step in j, while s0 comes from j and t0 from i: cells do not join in texture space.

@@ -24,7 +24,26 @@ public:
     float amplitude = 0.0f;                              // ripple height, world units
 };
 
-// One vertex of the drawn sheet, in the water's own frame (before the (-68, 10, -68) shift).
+// Where the sheet lies in the world: the model-view shift to its frame and the spacing of its grid
+// points in that frame, grid point (i, j) at x = float(cellX * i), z = float(cellZ * j), each
+// product formed in double. The defaults are the default scene's sheet: shifted by (-68, 10, -68),
+// 2.4 units between points, over x and z from -68 to 83.2.
+struct WaterPlacement {
+    float originX = -68.0f;
+    float level = 10.0f;   // world height of the sheet's rest level
+    float originZ = -68.0f;
+    double cellX = 2.4;    // world units between neighbouring points along x (the grid's i)
+    double cellZ = 2.4;    // along z (the grid's j)
+};
+
+// The sheet spread over a width x depth map as the terrain mesh places it (centred on the origin,
+// one unit per sample): its 64 x 64 points from the first to the last column in x and from the
+// last row to the first in z, cellX = (width - 1) / 63 and cellZ = (depth - 1) / 63 in double, at
+// the height heightLow + (heightHigh - heightLow) x levelFraction (in float; a fraction of 0.25 is
+// a quarter of the height range exactly).
+WaterPlacement fittedWaterPlacement(int width, int depth, float heightLow, float heightHigh, float levelFraction);
+
+// One vertex of the drawn sheet, in the water's own frame (before the placement's shift).
 struct WaterVertex {
     float s, t;
     float x, y, z;
@@ -49,6 +68,8 @@ float waterCentreDistance(int i, int j);
 // Advances every phase by one frame's step and recomputes every height.
 void animateWater(WaterSurface& water);
 
-// The six vertices of the cell between grid points (i, j) and (i + 1, j + 1), in drawing order.
-void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[6]);
+// The six vertices of the cell between grid points (i, j) and (i + 1, j + 1), in drawing order,
+// with the grid spacing of placement.
+void waterCellVertices(const WaterSurface& water, int i, int j, WaterVertex out[6],
+                       const WaterPlacement& placement = WaterPlacement());
 

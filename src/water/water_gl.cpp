@@ -9,34 +9,23 @@
 
 static_assert(std::is_same<GLuint, uint32_t>::value, "a WaterSurface keeps its GL texture name as uint32_t");
 
-namespace {
-
-constexpr const char* kWaterTexturePath = "textures/liquid_water.bmp";
-
-// Water frame origin in world units: the sheet's first corner and its level.
-constexpr float kWaterOriginX = -68.0f;
-constexpr float kWaterLevel = 10.0f;
-constexpr float kWaterOriginZ = -68.0f;
-
-}  // namespace
-
-void initWater(WaterSurface& water) {
+void initWater(WaterSurface& water, const std::string& texturesFolder) {
     // A failed load keeps the earlier name (0 at the first set-up): the grid is then drawn untextured.
-    loadBmpTexture(kWaterTexturePath, water.texture);
+    loadBmpTexture((texturesFolder + kWaterImageName).c_str(), water.texture);
     resetWater(water);
 }
 
-void drawWater(const WaterSurface& water) {
+void drawWater(const WaterSurface& water, const WaterPlacement& placement) {
     glBindTexture(GL_TEXTURE_2D, water.texture);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     // Left on the model-view matrix: the frame loads a fresh matrix before drawing anything else.
-    glTranslatef(kWaterOriginX, kWaterLevel, kWaterOriginZ);
+    glTranslatef(placement.originX, placement.level, placement.originZ);
     glBegin(GL_TRIANGLES);
     WaterVertex cell[6];
     for (int i = 0; i < kWaterGridSize - 1; ++i) {
         for (int j = 0; j < kWaterGridSize - 1; ++j) {
-            waterCellVertices(water, i, j, cell);
+            waterCellVertices(water, i, j, cell, placement);
             for (const WaterVertex& vertex : cell) {
                 glTexCoord2f(vertex.s, vertex.t);
                 glVertex3f(vertex.x, vertex.y, vertex.z);

@@ -18,8 +18,10 @@ TEST(HeightmapMessages, OneLinePerReason) {
         {HeightmapProblem::Missing, "no such file"},
         {HeightmapProblem::NotRegularFile, "not a regular file"},
         {HeightmapProblem::PermissionDenied, "permission denied"},
+        {HeightmapProblem::Empty, "file is empty"},
         {HeightmapProblem::NotAnImage, "not a TGA or PNG image"},
         {HeightmapProblem::CutShort, "file is cut short"},
+        {HeightmapProblem::Corrupt, "file is corrupt"},
         {HeightmapProblem::TooLarge, "image is too large (more than 67108864 samples)"},
         {HeightmapProblem::UnsupportedType, "unsupported image type"},
         {HeightmapProblem::OutOfMemory, "out of memory"},
@@ -27,6 +29,27 @@ TEST(HeightmapMessages, OneLinePerReason) {
     for (const Case& c : cases)
         EXPECT_EQ(cannotReadHeightmapLine("maps/alps.png", c.problem),
                   std::string("terrain-viewer: cannot read heightmap 'maps/alps.png': ") + c.text);
+}
+
+TEST(HeightmapMessages, ForEachLoadStatusAndProgram) {
+    struct Case {
+        HeightmapFileStatus status;
+        HeightmapProblem problem;
+    };
+    const Case cases[] = {
+        {HeightmapFileStatus::CannotOpen, HeightmapProblem::Missing},
+        {HeightmapFileStatus::NotRegularFile, HeightmapProblem::NotRegularFile},
+        {HeightmapFileStatus::Empty, HeightmapProblem::Empty},
+        {HeightmapFileStatus::NotAnImage, HeightmapProblem::NotAnImage},
+        {HeightmapFileStatus::CutShort, HeightmapProblem::CutShort},
+        {HeightmapFileStatus::Corrupt, HeightmapProblem::Corrupt},
+        {HeightmapFileStatus::TooLarge, HeightmapProblem::TooLarge},
+        {HeightmapFileStatus::Unsupported, HeightmapProblem::UnsupportedType},
+        {HeightmapFileStatus::OutOfMemory, HeightmapProblem::OutOfMemory},
+    };
+    for (const Case& c : cases) EXPECT_EQ(heightmapProblemFor(c.status), c.problem) << int(c.status);
+    EXPECT_EQ(cannotReadHeightmapLine("terrain-texgen", "alps.png", HeightmapProblem::CutShort),
+              "terrain-texgen: cannot read heightmap 'alps.png': file is cut short");
 }
 
 TEST(HeightmapMessages, ChecksBeforeOpening) {

@@ -169,4 +169,32 @@ TEST(ViewerLayers, LoadsTheTilesFromTexturesAndGrassTwice) {
     EXPECT_EQ(layers[4].tile, nullptr);
 }
 
+// The tiles come from the folder given: its own tiles, none from "textures/" of the working
+// directory; the default folder is the table's own paths.
+TEST(ViewerLayers, ReadsTheTilesFromTheFolderGiven) {
+    EXPECT_EQ(viewerTilePath(kViewerLayerRules[1], kDefaultTexturesFolder), "textures/steep.bmp");
+    EXPECT_EQ(viewerTilePath(kViewerLayerRules[1], "/opt/ht/share/heightmapped-terrain/textures/"),
+              "/opt/ht/share/heightmapped-terrain/textures/steep.bmp");
+    EXPECT_EQ(viewerTilePath(kViewerLayerRules[0], "/any/"), "");
+    const LayerRule elsewhere = {"tiles/moss.bmp", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(viewerTilePath(elsewhere, "/any/"), "tiles/moss.bmp");
+
+    test_support::ScratchDirectory scratch;
+    std::filesystem::create_directories("textures");
+    std::filesystem::create_directories("data/textures");
+    writeSmallBmp("textures/rock.bmp", 1, 2, 3);
+    writeSmallBmp("data/textures/rock.bmp", 70, 80, 90);
+    writeSmallBmp("data/textures/grass.bmp", 100, 110, 120);
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator, scratch.directory() + "/data/textures/");
+    const std::vector<TextureLayer>& layers = generator.layers();
+    ASSERT_EQ(layers.size(), 6u);
+    EXPECT_EQ(layers[1].tile, nullptr);   // no steep.bmp in the folder
+    ASSERT_NE(layers[2].tile, nullptr);
+    EXPECT_EQ(layers[2].tile->data[0], 70);
+    ASSERT_NE(layers[3].tile, nullptr);
+    ASSERT_NE(layers[5].tile, nullptr);
+    EXPECT_EQ(layers[5].tile->data[0], 100);
+}
+
 }  // namespace

@@ -125,4 +125,57 @@ TEST(WaterCell, VertexTable) {
     EXPECT_NE(z1, 2.4f * 63);
 }
 
+// The default placement is the spec's sheet; a fitted one spans the map's vertices, corner to
+// corner, at its share of the height range.
+TEST(WaterPlacement, DefaultAndFittedToTheMap) {
+    const WaterPlacement spec;
+    EXPECT_EQ(spec.originX, -68.0f);
+    EXPECT_EQ(spec.level, 10.0f);
+    EXPECT_EQ(spec.originZ, -68.0f);
+    EXPECT_EQ(spec.cellX, 2.4);
+    EXPECT_EQ(spec.cellZ, 2.4);
+
+    struct Case {
+        int width, depth;
+        float low, high, fraction;
+        float level;
+    };
+    const Case cases[] = {
+        {256, 256, 0.0f, 40.0f, 0.25f, 10.0f},     // the default map's range: the spec's level
+        {200, 120, 0.0f, 40.0f, 0.25f, 10.0f},
+        {1024, 4096, -50.0f, 950.0f, 0.25f, 200.0f},   // LOW + (HIGH - LOW) / 4
+        {257, 33, 10.0f, 20.0f, 0.0f, 10.0f},
+        {257, 33, 10.0f, 20.0f, 1.0f, 20.0f},
+        {64, 64, 0.0f, 40.0f, 0.6f, 24.0f},
+    };
+    auto water = freshWater();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
+        const WaterPlacement placement = fittedWaterPlacement(c.width, c.depth, c.low, c.high, c.fraction);
+        EXPECT_EQ(placement.level, c.level);
+        // The mesh's corners: first column at width / 2 - width, rows at depth / 2 - row.
+        const float firstColumnX = float(c.width) / 2.0f - float(c.width);
+        const float lastRowZ = float(c.depth) / 2.0f - float(c.depth - 1);
+        EXPECT_EQ(placement.originX, firstColumnX);
+        EXPECT_EQ(placement.originZ, lastRowZ);
+        WaterVertex first[6], last[6];
+        waterCellVertices(*water, 0, 0, first, placement);
+        waterCellVertices(*water, kWaterGridSize - 2, kWaterGridSize - 2, last, placement);
+        EXPECT_EQ(first[0].x, 0.0f);
+        EXPECT_EQ(first[0].z, 0.0f);
+        // The far corner reaches the last column and the first row (to a float rounding).
+        EXPECT_NEAR(placement.originX + last[2].x, firstColumnX + float(c.width - 1), 1e-3f);
+        EXPECT_NEAR(placement.originZ + last[2].z, float(c.depth) / 2.0f, 1e-3f);
+    }
+
+    // The default spacing gives the table's vertices.
+    WaterVertex byDefault[6], bySpec[6];
+    waterCellVertices(*water, 10, 62, byDefault);
+    waterCellVertices(*water, 10, 62, bySpec, spec);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(byDefault[k].x, bySpec[k].x);
+        EXPECT_EQ(byDefault[k].z, bySpec[k].z);
+    }
+}
+
 }  // namespace

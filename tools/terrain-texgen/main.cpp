@@ -1,105 +1,110 @@
 // terrain-texgen: synthesises the viewer's terrain texture without a window or GL context and
-// writes it as the raw bytes of "img.raw", or as a 24-bit TGA for viewing.
+// writes it as the raw bytes of "img.raw", or as a 24-bit TGA or an 8-bit RGB PNG for viewing.
+// With no heightmap it makes exactly the default scene's texture; a named heightmap (PNG or TGA)
+// gets the texture fitted to its size, as the viewer shows it.
+#include "app/data_paths.h"
+#include "app/heightmap_messages.h"
+#include "app/texgen_command_line.h"
+#include "image/file_io.h"
+#include "image/png_writer.h"
 #include "image/raw_texture.h"
 #include "image/tga_writer.h"
 #include "terrain/height_field.h"
+#include "terrain/heightmap_file.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr const char* kDefaultHeightmap = "heightmap/Four Big Mountains.tga";
-constexpr const char* kDefaultOutput = "img.raw";
+constexpr const char* kProgram = "terrain-texgen";
 
-void printUsage(std::FILE* stream) {
-    std::fprintf(stream,
-                 "usage: terrain-texgen [heightmap.tga] [output]\n"
-                 "  Synthesises the 1024 x 1024 terrain texture the viewer makes at start-up from\n"
-                 "  the heightmap (default \"%s\"),\n"
-                 "  rescaled to 0..40, and the tiles in \"textures/\". Writes the raw R, G, B bytes,\n"
-                 "  row 0 first, as the viewer writes \"img.raw\" (default output \"%s\"). An output\n"
-                 "  name ending in \".tga\" gets a 24-bit TGA instead, texture row 0 at the bottom.\n",
-                 kDefaultHeightmap, kDefaultOutput);
+// Loads and rescales the heightmap as the viewer does at start-up (the rescale prints its line),
+// without the normals: the synthesis derives its own from the sampled heights. The default one by
+// the spec's TGA rules and 0..40; a named one of either format, in its height range. Prints one
+// line on standard error and returns false when the heightmap cannot be used.
+bool loadField(const TexgenOptions& options, HeightField& field) {
+    if (options.source() == SceneSource::DefaultScene) {
+        const HeightFieldStatus status = loadAndScaleHeightField(field, kDefaultHeightmapPath, 0, 0.0f, 40.0f);
+        if (status == HeightFieldStatus::Ok) return true;
+        const std::optional<HeightmapProblem> problem = checkHeightmapFile(kDefaultHeightmapPath);
+        std::fprintf(stderr, "%s\n",
+                     cannotReadHeightmapLine(kProgram, kDefaultHeightmapPath,
+                                             problem ? *problem
+                                             : status == HeightFieldStatus::OutOfMemory ? HeightmapProblem::OutOfMemory
+                                                                                        : HeightmapProblem::NotAnImage)
+                         .c_str());
+        return false;
+    }
+    const std::string& path = options.heightmapPath;
+    std::optional<HeightmapProblem> problem = checkHeightmapFile(path);
+    if (!problem) {
+        const HeightmapFileStatus status =
+            loadAndScaleHeightmapFile(field, path.c_str(), 0, options.heightLow, options.heightHigh);
+        if (status != HeightmapFileStatus::Ok) problem = heightmapProblemFor(status);
+    }
+    if (!problem) return true;
+    std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, path, *problem).c_str());
+    return false;
 }
 
-bool endsWith(const std::string& text, const char* suffix) {
-    const size_t length = std::strlen(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+// The file bytes of the texture as a picture, texture row 0 at the bottom, as the viewer's
+// texture coordinate t = 0 is the heightmap's first row. Empty when the encoder fails.
+std::vector<uint8_t> encodePicture(TexgenOutputFormat format, const TextureBytes& image) {
+    if (format == TexgenOutputFormat::Tga) {
+        // TGA rows run bottom to top, so the texture's rows go in as they are.
+        return encodeTga(kTerrainTextureSize, kTerrainTextureSize, 24, std::vector<uint8_t>(image.begin(), image.end()));
+    }
+    // PNG rows run top to bottom: the texture's last row first.
+    const size_t rowBytes = size_t(kTerrainTextureSize) * 3;
+    std::vector<uint8_t> topFirst(image.size());
+    for (size_t row = 0; row < size_t(kTerrainTextureSize); ++row)
+        std::copy_n(image.data() + row * rowBytes, rowBytes,
+                    topFirst.data() + (size_t(kTerrainTextureSize) - 1 - row) * rowBytes);
+    return encodePngRgb8(kTerrainTextureSize, kTerrainTextureSize, topFirst.data());
+}
+
+FileWriteResult writeOutput(const TexgenOptions& options, const TextureBytes& image) {
+    const char* path = options.outputPath.c_str();
+    if (options.format == TexgenOutputFormat::Raw) return writeRawTexture(path, image.data(), image.size());
+    const std::vector<uint8_t> picture = encodePicture(options.format, image);
+    if (picture.empty()) {
+        FileWriteResult result;
+        result.error = ENOMEM;
+        return result;
+    }
+    return writeWholeFile(path, CreateMode::Replace, {ByteSpan{picture.data(), picture.size()}});
 }
 
 int run(int argc, char** argv) {
-    std::vector<const char*> paths;
-    bool optionsEnded = false;
-    for (int k = 1; k < argc; ++k) {
-        const char* argument = argv[k];
-        if (!optionsEnded && argument[0] == '-' && argument[1] != '\0') {
-            if (std::strcmp(argument, "--") == 0) {
-                optionsEnded = true;
-                continue;
-            }
-            if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
-                printUsage(stdout);
-                return 0;
-            }
-            std::fprintf(stderr, "terrain-texgen: unknown option %s\n", argument);
-            printUsage(stderr);
-            return 2;
-        }
-        paths.push_back(argument);
-    }
-    if (paths.size() > 2) {
-        std::fprintf(stderr, "terrain-texgen: too many arguments\n");
-        printUsage(stderr);
-        return 2;
-    }
-    const char* heightmapPath = paths.size() > 0 ? paths[0] : kDefaultHeightmap;
-    const std::string outputPath = paths.size() > 1 ? paths[1] : kDefaultOutput;
-    if (outputPath.empty()) {
-        std::fprintf(stderr, "terrain-texgen: empty output name\n");
-        return 2;
-    }
+    const TexgenCommandLine commandLine = parseTexgenCommandLine(argc, argv);
+    if (commandLine.action != CommandLineAction::Run)
+        return printTexgenCommandLineOutcome(commandLine, stdout, stderr);
+    const TexgenOptions& options = commandLine.options;
 
-    // Loaded and rescaled as the viewer does at start-up (the rescale prints its line), without
-    // the normals: the synthesis derives its own from the sampled heights.
     HeightField field;
-    const HeightFieldStatus loadStatus = loadHeightField(field, heightmapPath, 0);
-    if (loadStatus != HeightFieldStatus::Ok) {
-        std::fprintf(stderr, "terrain-texgen: cannot load the heightmap \"%s\" (status %d)\n", heightmapPath,
-                     static_cast<int>(loadStatus));
-        return 1;
-    }
-    const HeightFieldStatus scaleStatus = scaleHeightField(field, 0.0f, 40.0f);
-    if (scaleStatus != HeightFieldStatus::Ok) {
-        std::fprintf(stderr, "terrain-texgen: cannot rescale the heightmap \"%s\" (status %d)\n", heightmapPath,
-                     static_cast<int>(scaleStatus));
-        return 1;
-    }
+    if (!loadField(options, field)) return kTexgenExitFailure;
 
     TerrainTextureGenerator generator;
-    addViewerLayers(generator);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0.0f, 0.0f);
+    addViewerLayers(generator, texturesFolder(options.source(), executablePath(), pathExists));
+    const TextureSampling sampling = options.source() == SceneSource::NamedHeightmap
+                                         ? fittedTextureSampling(field.width, field.depth)
+                                         : TextureSampling();
+    const TextureBytes image =
+        synthesizeTerrainTexture(generator, field, kTextureLightDirection, sampling, options.threadCount);
 
-    if (endsWith(outputPath, ".tga")) {
-        // TGA rows run bottom to top, so texture row 0 (sample y = 0) is the picture's bottom row.
-        std::vector<uint8_t> pixels(image.begin(), image.end());
-        if (writeTga(outputPath.c_str(), kTerrainTextureSize, kTerrainTextureSize, 24, std::move(pixels)) !=
-            TgaWriteStatus::Ok) {
-            std::fprintf(stderr, "terrain-texgen: cannot write \"%s\"\n", outputPath.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    const FileWriteResult written = writeRawTexture(outputPath.c_str(), image.data(), image.size());
+    const FileWriteResult written = writeOutput(options, image);
     if (!written.ok()) {
-        std::fprintf(stderr, "terrain-texgen: %s\n", cannotWriteMessage(outputPath.c_str(), written).c_str());
-        return 1;
+        std::fprintf(stderr, "%s: %s\n", kProgram, cannotWriteMessage(options.outputPath.c_str(), written).c_str());
+        return kTexgenExitFailure;
     }
     return 0;
 }
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "terrain-texgen: out of memory\n");
-        return 1;
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        return kTexgenExitFailure;
     }
 }

@@ -1,0 +1,25 @@
+// From the command line's options to the run's scene settings.
+#include "app/scene_settings.h"
+
+SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& executablePath,
+                               const PathExists& exists) {
+    SceneSettings settings;
+    settings.source = options.source();
+    settings.texturesFolder = texturesFolder(settings.source, executablePath, exists);
+    switch (settings.source) {
+    case SceneSource::DefaultScene:
+        break;
+    case SceneSource::Demo:
+        settings.heightmapPath = demoHeightmapPath(executablePath, exists);
+        break;
+    case SceneSource::NamedHeightmap:
+        settings.heightmapPath = options.heightmapPath;
+        settings.heightLow = options.heightLow;
+        settings.heightHigh = options.heightHigh;
+        settings.fitToMap = true;
+        settings.water = options.water;
+        settings.waterLevel = options.waterLevel;
+        break;
+    }
+    return settings;
+}

@@ -1,0 +1,31 @@
+// What one run of the viewer shows and where its files come from, decided once from the command
+// line before anything is loaded. Pure: the file system is seen through the PathExists predicate.
+#pragma once
+
+#include "app/command_line.h"
+#include "app/data_paths.h"
+
+#include <string>
+
+struct SceneSettings {
+    SceneSource source = SceneSource::DefaultScene;
+    // The heightmap to load: "heightmap/Four Big Mountains.tga" for the default scene, the named
+    // file, or the demo's file in the data folder.
+    std::string heightmapPath = kDefaultHeightmapPath;
+    // Folder of the tiles and the water image, ending in '/'.
+    std::string texturesFolder = kWorkingTexturesFolder;
+    // The rescale's range: 0..40, or --height-range for a named heightmap.
+    float heightLow = 0.0f;
+    float heightHigh = 40.0f;
+    // A named heightmap gets the texture fitted to its size and the water spread over its extent;
+    // the default scene and the demo keep the spec's texture and water.
+    bool fitToMap = false;
+    bool water = true;          // false with --no-water
+    float waterLevel = 0.25f;   // share of the height range the fitted water lies at
+};
+
+// The settings for options. The demo's paths are absolute when the executable's path is, so they
+// hold after the working directory changes to the demo folder; the textures folder is chosen as
+// data_paths.h says (texturesFolder), with exists answering for the working directory of the run.
+SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& executablePath,
+                               const PathExists& exists);

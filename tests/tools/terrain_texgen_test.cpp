@@ -1,0 +1,214 @@
+// terrain-texgen as a whole process on named heightmaps: run from a folder without "textures/"
+// (so the tiles come from the data folder beside the program, the build tree's), its texture
+// against the literal rendering of the texel rule with the fitted steps, texel for texel; its
+// output formats; its thread count.
+#include "image/png_heightmap.h"
+#include "image/tga.h"
+#include "terrain/height_field.h"
+#include "texgen/synthesis.h"
+#include "texgen/texture_layers.h"
+
+#include "support/fixtures.h"
+#include "support/literal_reference.h"
+#include "support/png_builder.h"
+#include "support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using png_test::Bytes;
+
+const std::string kTexgen = std::string(TERRAIN_BINARY_DIR) + "/terrain-texgen";
+const std::string kBuildTextures = std::string(TERRAIN_BINARY_DIR) + "/textures/";
+
+// Runs terrain-texgen with the arguments in the working directory, its standard output dropped;
+// returns its exit status (-1 when it did not exit normally).
+int runTexgen(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::string program = kTexgen;
+    argv.push_back(&program[0]);
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A grey picture of synthetic mountains at the bit depth, top row first, as PNG samples; depth 16
+// keeps detail below one 8-bit step, and truncateTo8 gives that picture cut to its top 8 bits.
+struct Picture {
+    int width, depth, bitDepth;
+    std::vector<uint16_t> samples;   // top row first
+};
+
+Picture mountains(int width, int depth, int bitDepth) {
+    const HeightField field = test_support::mountainField(width, depth);   // heights 0..40, row 0 first
+    const double maximum = double((1u << bitDepth) - 1u);
+    Picture picture{width, depth, bitDepth, {}};
+    for (int row = depth - 1; row >= 0; --row)   // the field's last row is the picture's top
+        for (int column = 0; column < width; ++column)
+            picture.samples.push_back(uint16_t(std::lround(field.heights[size_t(row) * width + column] / 40.0 * maximum)));
+    return picture;
+}
+
+Picture truncateTo8(const Picture& picture) {
+    Picture truncated{picture.width, picture.depth, 8, {}};
+    for (uint16_t sample : picture.samples) truncated.samples.push_back(uint16_t(sample >> 8));
+    return truncated;
+}
+
+Bytes pngOf(const Picture& picture) {
+    png_test::PngFixture fixture;
+    fixture.width = uint32_t(picture.width);
+    fixture.height = uint32_t(picture.depth);
+    fixture.bitDepth = picture.bitDepth;
+    fixture.samples = picture.samples;
+    return png_test::encodeFixture(fixture);
+}
+
+// The field the picture stands for, made here from its samples: the picture's last row first,
+// sample / (2^depth - 1), rescaled to 0..40.
+HeightField fieldOf(const Picture& picture) {
+    HeightField field;
+    field.width = picture.width;
+    field.depth = picture.depth;
+    const double maximum = double((1u << picture.bitDepth) - 1u);
+    for (int row = picture.depth - 1; row >= 0; --row)
+        for (int column = 0; column < picture.width; ++column)
+            field.heights.push_back(float(picture.samples[size_t(row) * picture.width + column] / maximum));
+    testing::internal::CaptureStdout();
+    scaleHeightField(field, 0.0f, 40.0f);
+    testing::internal::GetCapturedStdout();
+    return field;
+}
+
+// Texels of a raw texture that differ from the literal rule with the fitted steps of the field.
+long literalMismatches(const Bytes& texture, const HeightField& field) {
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator, kBuildTextures);
+    const float stepX = float(field.width) / 1024.0f, stepY = float(field.depth) / 1024.0f;
+    long mismatches = 0;
+    for (int i = 0; i < kTerrainTextureSize; ++i) {
+        for (int j = 0; j < kTerrainTextureSize; ++j) {
+            const uint32_t expected =
+                literal::texel(generator.layers(), field, 0.0f, 0.0f, stepX, stepY, i, j, kTextureLightDirection);
+            const size_t at = (size_t(i) * kTerrainTextureSize + size_t(j)) * 3;
+            const uint32_t got = uint32_t(texture[at]) | (uint32_t(texture[at + 1]) << 8) | (uint32_t(texture[at + 2]) << 16);
+            mismatches += got != expected;
+        }
+    }
+    return mismatches;
+}
+
+class TerrainTexgen : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(access(kTexgen.c_str(), X_OK), 0) << kTexgen;
+        ASSERT_EQ(access((kBuildTextures + "steep.bmp").c_str(), R_OK), 0) << "no default tiles in the build";
+        ASSERT_NE(access("textures", F_OK), 0);   // the scratch folder has none of its own
+    }
+    test_support::ScratchDirectory scratch;
+};
+
+// Odd sizes and 16 bits: the fitted texture of the literal rule, with the build tree's tiles; the
+// 16-bit map's texture is not its 8-bit truncation's.
+TEST_F(TerrainTexgen, NamedMapsGiveTheLiteralFittedTexture) {
+    const Picture odd = mountains(200, 120, 8);
+    const Picture fine = mountains(300, 170, 16);
+    writeFile("odd.png", pngOf(odd));
+    writeFile("fine.png", pngOf(fine));
+    writeFile("fine-truncated.png", pngOf(truncateTo8(fine)));
+    ASSERT_EQ(runTexgen({"odd.png", "odd.raw"}), 0);
+    ASSERT_EQ(runTexgen({"fine.png", "fine.raw"}), 0);
+    ASSERT_EQ(runTexgen({"fine-truncated.png", "fine-truncated.raw"}), 0);
+    const Bytes oddTexture = readFile("odd.raw"), fineTexture = readFile("fine.raw");
+    ASSERT_EQ(oddTexture.size(), kTerrainTextureBytes);
+    ASSERT_EQ(fineTexture.size(), kTerrainTextureBytes);
+    EXPECT_EQ(literalMismatches(oddTexture, fieldOf(odd)), 0);
+    EXPECT_EQ(literalMismatches(fineTexture, fieldOf(fine)), 0);
+    EXPECT_NE(readFile("fine-truncated.raw"), fineTexture);
+}
+
+// The RGB pixels of a PNG file, top row first, through libpng's simplified reader.
+Bytes decodePngRgb(const Bytes& file, int& width, int& height) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = int(image.width);
+    height = int(image.height);
+    return pixels;
+}
+
+// The PNG and TGA outputs hold the raw texture with row 0 at the bottom; any thread count gives
+// the same bytes.
+TEST_F(TerrainTexgen, OutputFormatsAndThreadCounts) {
+    writeFile("map.png", pngOf(mountains(200, 120, 16)));
+    ASSERT_EQ(runTexgen({"map.png", "map.raw"}), 0);
+    ASSERT_EQ(runTexgen({"--threads", "1", "map.png", "one.raw"}), 0);
+    ASSERT_EQ(runTexgen({"map.png", "--threads", "7", "seven.raw"}), 0);
+    ASSERT_EQ(runTexgen({"map.png", "map.PNG"}), 0);
+    ASSERT_EQ(runTexgen({"map.png", "map.tga"}), 0);
+    const Bytes raw = readFile("map.raw");
+    ASSERT_EQ(raw.size(), kTerrainTextureBytes);
+    EXPECT_EQ(readFile("one.raw"), raw);
+    EXPECT_EQ(readFile("seven.raw"), raw);
+
+    const size_t rowBytes = size_t(kTerrainTextureSize) * 3;
+    Bytes bottomFirst;
+    int width = 0, height = 0;
+    const Bytes png = readFile("map.PNG");
+    ASSERT_TRUE(hasPngSignature(png.data(), png.size()));
+    const Bytes topFirst = decodePngRgb(png, width, height);
+    ASSERT_EQ(width, kTerrainTextureSize);
+    ASSERT_EQ(height, kTerrainTextureSize);
+    for (size_t row = size_t(kTerrainTextureSize); row-- > 0;)
+        bottomFirst.insert(bottomFirst.end(), topFirst.begin() + std::ptrdiff_t(row * rowBytes),
+                           topFirst.begin() + std::ptrdiff_t((row + 1) * rowBytes));
+    EXPECT_EQ(bottomFirst, raw);
+
+    const std::unique_ptr<TgaImage> tga = loadTga("map.tga");
+    ASSERT_EQ(tga->status, TgaStatus::Ok);
+    EXPECT_EQ(tga->bitsPerPixel, 24);
+    EXPECT_EQ(tga->pixels, raw);   // bottom row first, R, G, B: texture row 0 first
+
+    // A file that cannot be used: status 1, nothing written.
+    writeFile("cut.png", Bytes(png.begin(), png.begin() + 100));
+    EXPECT_EQ(runTexgen({"cut.png", "cut.raw"}), 1);
+    EXPECT_NE(access("cut.raw", F_OK), 0);
+    EXPECT_EQ(runTexgen({"--threads", "0", "map.png"}), 2);
+}
+
+}  // namespace
