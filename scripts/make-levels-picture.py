@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Remakes docs/chunked-terrain-levels.png: the viewer's own F12 screenshot of a 4096 x 4096 map
-seen from above, its chunks tinted by level of detail (--lod-tint).
+seen from above, its chunks tinted by level of detail (--lod-tint; --no-water, so that no water
+hides them).
 
     usage: python3 scripts/make-levels-picture.py [--build-dir build] [--side 4096]
                                                   [--climb SECONDS] [--pitch RADIANS]
@@ -9,8 +10,8 @@ The map is the benchmark's synthetic mountains (lod-benchmark --write-map). The 
 steered as a user would: it looks straight up (where every chunk is culled, so the frames are
 quick), flies up for --climb seconds, then turns down by --pitch radians from that upward look
 (1.57 looks ahead again, 3.14 straight down; the default 2.35 leaves it 0.78 below the horizon).
-Motion is per frame, so the height reached follows the frame rate: about 150 units with the
-default 0.6 seconds here. Runs under a private X server (tests/e2e/xserver.py) with the build's
+Motion is per frame, so the height reached follows the frame rate: about 100 units with the
+default 0.4 seconds here. Runs under a private X server (tests/e2e/xserver.py) with the build's
 default data for the textures."""
 
 import argparse
@@ -45,7 +46,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     parser.add_argument("--side", type=int, default=4096)
-    parser.add_argument("--climb", type=float, default=0.6)
+    parser.add_argument("--climb", type=float, default=0.4)
     parser.add_argument("--pitch", type=float, default=2.35)
     parser.add_argument("--output", default=os.path.join(ROOT, "docs", "chunked-terrain-levels.png"))
     args = parser.parse_args()
@@ -53,7 +54,7 @@ def main():
 
     server = XServer("auto")
     server.start()
-    app = viewer.Viewer(server, name="levels", args=["mountains.tga", "--lod-tint"])
+    app = viewer.Viewer(server, name="levels", args=["mountains.tga", "--lod-tint", "--no-water"])
     try:
         subprocess.run([os.path.join(viewer.BUILD_DIR, "lod-benchmark"), "--write-map",
                         app.path("mountains.tga"), "--sizes", str(args.side)], check=True)
