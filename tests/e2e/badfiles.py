@@ -8,6 +8,7 @@ order in which an origin-at-lower-left TGA stores them.
 import math
 import random
 import struct
+import zlib
 
 HEIGHTMAP_NAME = "heightmap/Four Big Mountains.tga"
 TILE_NAMES = ("steep", "rock", "grass")
@@ -148,6 +149,73 @@ def bad_heightmaps(rows):
         "huge-claimed-size": tga(2, 65535, 65535, 32, pixels[:4096]),
         "id-field-past-end": tga_header(3, width, depth, 8, id_length=255) + pixels[:100],
         "garbage": bytes(garbage),
+    }
+
+
+# --- PNG ---------------------------------------------------------------------------------
+# PNG numbers are big-endian. A PNG stores its top row first, so the heightmap rows (bottom row
+# first) go in reversed: a PNG and the bottom-up TGA of the same rows show the same picture.
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png_header(width, height, depth, colour_type=0):
+    return png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 0))
+
+
+def png_grey(rows, depth=8, scale=1, extra_chunks=()):
+    """A grey PNG of heightmap rows (bottom row first) at 8 or 16 bits, each value times scale;
+    extra_chunks ((kind, data) pairs) go between IHDR and IDAT."""
+    raw = bytearray()
+    for line in reversed(rows):
+        raw.append(0)  # filter type 0
+        for h in line:
+            raw += struct.pack(">H", h * scale) if depth == 16 else bytes((h * scale,))
+    return (PNG_SIGNATURE + png_header(len(rows[0]), len(rows), depth)
+            + b"".join(png_chunk(kind, data) for kind, data in extra_chunks)
+            + png_chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + png_chunk(b"IEND", b""))
+
+
+# Colour-management chunks a PNG may carry; heights ignore them.
+COLOUR_CHUNKS = ((b"gAMA", struct.pack(">I", 100000)),   # gamma 1.0
+                 (b"sRGB", bytes((0,))))
+
+
+def with_bad_crc(png, kind):
+    """The PNG with one bit of the CRC of its first chunk of that kind flipped."""
+    at = 8
+    while at + 12 <= len(png):
+        length = struct.unpack(">I", png[at:at + 4])[0]
+        if png[at + 4:at + 8] == kind:
+            end = at + 12 + length
+            return png[:end - 1] + bytes((png[end - 1] ^ 1,)) + png[end:]
+        at += 12 + length
+    raise ValueError("no %r chunk" % kind)
+
+
+def bad_named_heightmaps(rows):
+    """Name -> (content, reason) for named heightmaps the viewer refuses with one line naming the
+    reason. Content as in bad_heightmaps: None (no file), "directory", or the bytes."""
+    good = png_grey(rows)
+    return {
+        "missing": (None, "no such file"),
+        "directory": ("directory", "not a regular file"),
+        "zero-size": (b"", "file is empty"),
+        "not-an-image": (b"heights: 1, 2, 3, 4\n" * 40, "not a TGA or PNG image"),
+        "truncated-png": (good[:len(good) // 2], "file is cut short"),
+        "bad-crc-in-data": (with_bad_crc(good, b"IDAT"), "file is corrupt"),
+        "bad-crc-in-header": (with_bad_crc(good, b"IHDR"), "file is corrupt"),
+        "claims-100000-x-100000": (PNG_SIGNATURE + png_header(100000, 100000, 16)
+                                   + png_chunk(b"IDAT", zlib.compress(bytes(4096)))
+                                   + png_chunk(b"IEND", b""),
+                                   "image is too large (more than 67108864 samples)"),
+        "run-length-tga": (tga(10, len(rows[0]), len(rows), 24, flatten(rows) * 3),
+                           "unsupported image type"),
     }
 
 

@@ -88,13 +88,17 @@ class CheckedViewer(viewer.Viewer):
     read_only: the working directory cannot be written (see read_only_method);
     free_bytes: the working directory is a file system of its own, holding the data and
     this much free space (needs a private mount namespace);
-    env: extra environment variables for the viewer."""
+    env: extra environment variables for the viewer;
+    args: the viewer's command-line arguments (not passed through read_only's or free_bytes'
+    wrappers)."""
 
     def __init__(self, server, name="checked", files=None, read_only=False, env=None,
-                 heightmap=True, textures=True, free_bytes=None):
+                 heightmap=True, textures=True, free_bytes=None, args=()):
         super().__init__(_ServerWithEnv(server, env or {}), heightmap=heightmap,
-                         textures=textures, name=name)
+                         textures=textures, name=name, args=args)
         self.real_binary = self.binary
+        if args and (read_only or free_bytes is not None):
+            raise AssertionError("arguments are not passed through the run wrappers")
         self._wrapper_dir = None
         for relative, content in (files or {}).items():
             place(self.workdir, relative, content)

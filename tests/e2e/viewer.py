@@ -289,10 +289,11 @@ def copy_default_data(workdir, heightmap=True, textures=True):
 
 
 class Viewer:
-    """One run of build/terrain-viewer on a private X server."""
+    """One run of build/terrain-viewer on a private X server, with the command-line arguments
+    args (none by default: the default scene)."""
 
     def __init__(self, server, heightmap=True, textures=True, name="viewer", args=(), env=None):
-        """args: the viewer's command-line arguments; env: variables added to its environment."""
+        """env: variables added to the viewer's environment."""
         self.server = server
         self.name = name
         self.args = list(args)

@@ -366,16 +366,6 @@ class DebianPackage(unittest.TestCase):
 
 # ---------------------------------------------------------------- the demo and the command line
 
-def demo_supported(program):
-    """Whether the command line with --demo is built in (its --help works without a display)."""
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    try:
-        status, out, _ = run([program, "--help"], timeout=20, env=env)
-    except subprocess.TimeoutExpired:
-        return False
-    return status == 0 and "--demo" in out
-
-
 class DemoViewer(viewer.Viewer):
     """The packaged viewer started as the menu starts it: `terrain-viewer --demo` from /, with HOME
     in a temporary folder and XDG_DATA_HOME unset. Its files land in the per-user demo folder."""
@@ -423,15 +413,12 @@ class DemoViewer(viewer.Viewer):
 
 class DemoAndCommandLine(viewer.ViewerTestCase):
     """The packaged programs' command line: the menu's `terrain-viewer --demo`, and --help against
-    the manual pages. Needs the command-line options: while the packaged viewer's --help does not
-    mention --demo these are skipped, which in CI (CI set) fails the test."""
+    the manual pages."""
 
     @classmethod
     def setUpClass(cls):
         cls.deb, cls.root = debian_package()
         cls.program = os.path.join(cls.root, "usr/bin/terrain-viewer")
-        if not demo_supported(cls.program):
-            raise unittest.SkipTest("terrain-viewer --help does not offer --demo yet")
         super().setUpClass()
 
     def test_demo_from_the_root_folder_writes_only_into_the_per_user_folder(self):
