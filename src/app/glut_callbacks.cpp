@@ -77,7 +77,7 @@ int runViewer(int argc, char** argv) {
     viewer.settings = sceneSettingsFor(options, executablePath(), pathExists);
 
     // A named heightmap (or the demo's) is loaded before the window opens, so a refused file
-    // flashes no window. The default scene keeps the spec's order: window first, then the load,
+    // flashes no window. The default scene keeps its order of old: window first, then the load,
     // fatal and silent (whatever the loader reports is its own).
     const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
     if (!defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;

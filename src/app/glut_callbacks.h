@@ -6,8 +6,8 @@
 // creates the 640 x 480 window "Heightmapped Terrain", loads the heightmap with normals and
 // rescales it (0..40 unless a named heightmap's range is given), registers the callbacks and runs
 // GLUT's event loop. Returns -1 when the heightmap cannot be loaded or the demo folder cannot be
-// made (before any scene set-up); Esc ends the process with 0. With no argument exactly the spec's
-// start-up: window, then the default heightmap.
+// made (before any scene set-up); Esc ends the process with 0. With no argument the start-up of old:
+// window, then the default heightmap.
 int runViewer(int argc, char** argv);
 
 // Registers every callback on the current window (and the global idle callback), then sets up

@@ -18,7 +18,7 @@ struct SceneSettings {
     float heightLow = 0.0f;
     float heightHigh = 40.0f;
     // A named heightmap gets the texture fitted to its size and the water spread over its extent;
-    // the default scene and the demo keep the spec's texture and water.
+    // the default scene and the demo keep the default texture and water.
     bool fitToMap = false;
     bool water = true;          // false with --no-water
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at

@@ -16,7 +16,7 @@ void printLine(std::FILE* err, const std::string& line) {
     std::fflush(err);
 }
 
-// The default scene's load, exactly the spec's: the TGA reader, 0..40, silent on failure.
+// The default scene's load, as it always was: the TGA reader, 0..40, silent on failure.
 bool loadDefaultHeightField(Viewer& viewer, std::FILE* err) {
     const std::string& path = viewer.settings.heightmapPath;
     if (loadAndScaleHeightField(viewer.heightField, path.c_str(), 1, 0.0f, 40.0f) == HeightFieldStatus::Ok) return true;

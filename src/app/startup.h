@@ -8,7 +8,7 @@
 
 // Loads viewer.settings' heightmap into viewer.heightField with normals, rescaled to the settings'
 // range, and sets viewer.textureSampling and viewer.waterPlacement (fitted to the map for a named
-// heightmap, the spec's otherwise). Returns false when the heightmap cannot be used:
+// heightmap, the default scene's otherwise). Returns false when the heightmap cannot be used:
 //  - the default scene stays silent, as it always has, except for one hint line on err when the
 //    default heightmap is missing and err is a terminal;
 //  - a named heightmap or the demo's prints one line on err naming the file and the reason.

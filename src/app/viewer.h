@@ -43,8 +43,8 @@ struct Viewer {
     // is loaded; with no argument the default scene's.
     SceneSettings settings;
     HeightField heightField;   // loaded and rescaled (0..40 by default) once, before the first scene set-up
-    // Where the texture samples the field and where the water lies: the spec's for the default
-    // scene, fitted to the map for a named heightmap; set with the field.
+    // Where the texture samples the field and where the water lies: the default scene's own for
+    // it, fitted to the map for a named heightmap; set with the field.
     TextureSampling textureSampling;
     WaterPlacement waterPlacement;
     Camera camera;

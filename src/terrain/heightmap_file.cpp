@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -88,8 +89,10 @@ HeightmapFileStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSi
     }
     if (fileSize > kMaxHeightmapFileBytes) return HeightmapFileStatus::TooLarge;
 
+    // The header read already counts even where the file reports a smaller size (a file of the
+    // proc file system reports none).
     std::vector<uint8_t> bytes;
-    if (!allocate(bytes, size_t(fileSize))) return HeightmapFileStatus::OutOfMemory;
+    if (!allocate(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapFileStatus::OutOfMemory;
     std::memcpy(bytes.data(), header, headerCount);
     // A file that shrinks while it is read is decoded as far as it goes (and found cut short).
     const size_t read = headerCount + std::fread(bytes.data() + headerCount, 1, bytes.size() - headerCount, file);

@@ -18,7 +18,7 @@ const std::string kData = "/opt/ht/bin/../share/heightmapped-terrain/";
 TEST(SceneSettings, ByScene) {
     const PathExists installed = existing({kData + "textures/", kData + "heightmap/Four Big Mountains.tga"});
 
-    // No argument: the spec's files in the working directory, never the data folder.
+    // No argument: the default files in the working directory, never the data folder.
     const SceneSettings plain = sceneSettingsFor(ViewerOptions(), kViewer, installed);
     EXPECT_EQ(plain.source, SceneSource::DefaultScene);
     EXPECT_EQ(plain.heightmapPath, "heightmap/Four Big Mountains.tga");

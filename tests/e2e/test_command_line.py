@@ -6,10 +6,12 @@ the program when the working directory has none."""
 import os
 import pty
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
 import unittest
+import zlib
 
 import viewer
 import badfiles
@@ -104,6 +106,32 @@ class UsageAndRefusedHeightmaps(ViewerTestCase):
                 self.assertEqual(out, "")   # no rescale, no scene set-up
                 self.assertEqual(err, "terrain-viewer: cannot read heightmap '%s': %s\n" % (path, reason))
         self.assertFalse(os.path.exists(os.path.join(workdir, "img.raw")))
+
+    def test_a_map_that_memory_cannot_hold_gives_one_line_and_status_255(self):
+        # The largest map the viewer takes, 8192 x 8192 (a small file: its rows are all zero),
+        # with the address space held to 512 MiB: its heights and normals need over 1 GiB. The
+        # sanitizer runtime reserves far more address space than that and reports a failed
+        # allocation instead of letting it fail, so there the case cannot be made.
+        if viewer.sanitized_build():
+            return
+        workdir = tempfile.mkdtemp(prefix="terrain-e2e-memory-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        side = 8192
+        rows = [bytes(side)] * side
+        with open(os.path.join(workdir, "big.png"), "wb") as f:
+            compressor = zlib.compressobj(9)
+            data = b"".join(compressor.compress(b"\0" + row) for row in rows) + compressor.flush()
+            f.write(badfiles.PNG_SIGNATURE + badfiles.png_header(side, side, 8)
+                    + badfiles.png_chunk(b"IDAT", data) + badfiles.png_chunk(b"IEND", b""))
+
+        def limit_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+        result = subprocess.run([program(), "big.png"], cwd=workdir, env=self.server.env(),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit_address_space,
+                                timeout=viewer.seconds(60))
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertEqual(result.stderr.decode(), "terrain-viewer: cannot read heightmap 'big.png': out of memory\n")
 
     def test_missing_default_heightmap_hints_on_a_terminal_only(self):
         workdir = os.path.realpath(tempfile.mkdtemp(prefix="terrain-e2e-empty-"))

@@ -125,15 +125,15 @@ TEST(WaterCell, VertexTable) {
     EXPECT_NE(z1, 2.4f * 63);
 }
 
-// The default placement is the spec's sheet; a fitted one spans the map's vertices, corner to
+// The default placement is the default scene's sheet; a fitted one spans the map's vertices, corner to
 // corner, at its share of the height range.
 TEST(WaterPlacement, DefaultAndFittedToTheMap) {
-    const WaterPlacement spec;
-    EXPECT_EQ(spec.originX, -68.0f);
-    EXPECT_EQ(spec.level, 10.0f);
-    EXPECT_EQ(spec.originZ, -68.0f);
-    EXPECT_EQ(spec.cellX, 2.4);
-    EXPECT_EQ(spec.cellZ, 2.4);
+    const WaterPlacement original;
+    EXPECT_EQ(original.originX, -68.0f);
+    EXPECT_EQ(original.level, 10.0f);
+    EXPECT_EQ(original.originZ, -68.0f);
+    EXPECT_EQ(original.cellX, 2.4);
+    EXPECT_EQ(original.cellZ, 2.4);
 
     struct Case {
         int width, depth;
@@ -141,7 +141,7 @@ TEST(WaterPlacement, DefaultAndFittedToTheMap) {
         float level;
     };
     const Case cases[] = {
-        {256, 256, 0.0f, 40.0f, 0.25f, 10.0f},     // the default map's range: the spec's level
+        {256, 256, 0.0f, 40.0f, 0.25f, 10.0f},     // the default map's range: the default level
         {200, 120, 0.0f, 40.0f, 0.25f, 10.0f},
         {1024, 4096, -50.0f, 950.0f, 0.25f, 200.0f},   // LOW + (HIGH - LOW) / 4
         {257, 33, 10.0f, 20.0f, 0.0f, 10.0f},
@@ -169,12 +169,12 @@ TEST(WaterPlacement, DefaultAndFittedToTheMap) {
     }
 
     // The default spacing gives the table's vertices.
-    WaterVertex byDefault[6], bySpec[6];
+    WaterVertex byDefault[6], byOriginal[6];
     waterCellVertices(*water, 10, 62, byDefault);
-    waterCellVertices(*water, 10, 62, bySpec, spec);
+    waterCellVertices(*water, 10, 62, byOriginal, original);
     for (int k = 0; k < 6; ++k) {
-        EXPECT_EQ(byDefault[k].x, bySpec[k].x);
-        EXPECT_EQ(byDefault[k].z, bySpec[k].z);
+        EXPECT_EQ(byDefault[k].x, byOriginal[k].x);
+        EXPECT_EQ(byDefault[k].z, byOriginal[k].z);
     }
 }
 

@@ -29,7 +29,7 @@ constexpr const char* kProgram = "terrain-texgen";
 
 // Loads and rescales the heightmap as the viewer does at start-up (the rescale prints its line),
 // without the normals: the synthesis derives its own from the sampled heights. The default one by
-// the spec's TGA rules and 0..40; a named one of either format, in its height range. Prints one
+// the TGA rules of old and 0..40; a named one of either format, in its height range. Prints one
 // line on standard error and returns false when the heightmap cannot be used.
 bool loadField(const TexgenOptions& options, HeightField& field) {
     if (options.source() == SceneSource::DefaultScene) {
