@@ -9,11 +9,16 @@ src/app/test_hooks.h).
   screen to the background as the single display list does for the same map (the default
   scene, given the map as its own heightmap), and both print the same triangle line.
 - Display modes: a full-screen mode draws the chunks with a texture of its own context.
+- A map whose heights load but whose chunks the memory cannot hold is refused with the loader's
+  out-of-memory line and status 255, before any window opens.
 
 The plain build uses maps of 2048 and 1024 samples a side; the sanitizer build, several times
 slower, a small one of 300 (still 5 x 5 chunks)."""
 
 import os
+import resource
+import struct
+import subprocess
 import time
 
 import viewer
@@ -200,6 +205,35 @@ class FullScreenChunks(NamedMapRun, viewer.ViewerTestCase):
                            "no terrain back in the window" + self.app.diagnostics())
         self.app.key("Escape")
         self.assertEqual(self.app.wait_exit(20), 0, self.app.diagnostics())
+
+
+class ChunksOutOfMemory(viewer.ViewerTestCase):
+
+    def test_chunks_that_memory_cannot_hold_give_one_line_and_status_255(self):
+        # A flat 4096 x 4096 map under a 700 MiB address space: its heights and normals (268 MB)
+        # load, its chunks at every level (over 800 MB more) cannot be had. The sanitizer runtime
+        # reserves far more address space than that, so there the case cannot be made.
+        if viewer.sanitized_build():
+            return
+        side = 4096
+        app = viewer.Viewer(self.server, name="chunks-out-of-memory")
+        self._viewers.append(app)
+        with open(app.path(MAP_NAME), "wb") as f:
+            f.write(struct.pack("<BBBHHBHHHHBB", 0, 0, 3, 0, 0, 0, 0, 0, side, side, 8, 0))
+            f.write(bytes(side * side))
+
+        def limit_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (700 << 20, 700 << 20))
+        result = subprocess.run([app.binary, MAP_NAME], cwd=app.workdir, env=self.server.env(),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit_address_space,
+                                timeout=viewer.seconds(60))
+        out, err = result.stdout.decode(), result.stderr.decode()
+        # The rescale's line: the field itself did load, so the refusal is the chunks'.
+        self.assertIn("terrainScale:: ", out, err)
+        self.assertEqual(result.returncode, 255, err)
+        self.assertEqual(err, "terrain-viewer: cannot read heightmap '%s': out of memory\n" % MAP_NAME)
+        self.assertNotIn(TEXTURE_LINE, out)
 
 
 if __name__ == "__main__":
