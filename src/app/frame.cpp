@@ -15,15 +15,12 @@ void display(Viewer& viewer) {
     Scene& scene = viewer.scenes.sceneToDraw(glutGetWindow());
 
     stepCamera(viewer.camera, viewer.heightField);
-    const Camera& camera = viewer.camera;
-
-    glLoadIdentity();
-    gluLookAt(camera.eyeX, camera.eyeY, camera.eyeZ, camera.eyeX + 10 * camera.dirX, camera.eyeY + 10 * camera.dirY,
-              camera.eyeZ + 10 * camera.dirZ, 0, 1, 0);
-    // No clear colour or depth is ever set: the initial black and 1.0.
+    loadFrameView(viewer.camera);
+    // No clear colour or depth is ever set (the end-to-end tests' hook aside, test_hooks.h): the
+    // initial black and 1.0.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
-    glCallList(scene.terrainList);
+    drawTerrain(viewer, scene);
 
     if (viewer.settings.water) {
         viewer.water.texture = scene.waterTexture;
@@ -52,6 +49,30 @@ void display(Viewer& viewer) {
     glutSwapBuffers();
 }
 
+void loadFrameView(const Camera& camera) {
+    glLoadIdentity();
+    gluLookAt(camera.eyeX, camera.eyeY, camera.eyeZ, camera.eyeX + 10 * camera.dirX, camera.eyeY + 10 * camera.dirY,
+              camera.eyeZ + 10 * camera.dirZ, 0, 1, 0);
+}
+
+void drawTerrain(Viewer& viewer, const Scene& scene) {
+    ChunkedTerrainState& chunked = viewer.chunked;
+    if (!chunked.active) {
+        glCallList(scene.terrainList);
+        return;
+    }
+    // The frustum and the levels are those of the projection reshape set and the view just loaded.
+    LevelOfDetailParameters levelOfDetail;
+    levelOfDetail.viewportWidth = viewer.windowWidth;
+    levelOfDetail.viewportHeight = viewer.windowHeight;
+    levelOfDetail.fieldOfViewY = kFieldOfViewY;
+    const ViewParameters view = frameViewParameters(viewer.camera, viewer.aspectRatio, chunked.farPlane);
+    const ChunkSelection selection = selectChunksForView(chunked.terrain, view, levelOfDetail);
+    chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
+}
+
+double farPlane(const Viewer& viewer) { return viewer.chunked.active ? viewer.chunked.farPlane : kDefaultFarPlane; }
+
 void reshape(Viewer& viewer, int width, int height) {
     // The stored size belongs to the window on display. The start-up window can be resized while
     // a full-screen window covers it (the toolkit's full-screen resize may land on it), and a
@@ -65,7 +86,7 @@ void reshape(Viewer& viewer, int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, viewer.windowWidth, viewer.windowHeight);
-    gluPerspective(45.0, viewer.aspectRatio, 0.1, 1000.0);
+    gluPerspective(kFieldOfViewY, viewer.aspectRatio, kNearPlane, farPlane(viewer));
 
     // The next frame replaces this view with its own, which looks the same way.
     const Camera& camera = viewer.camera;

@@ -32,3 +32,21 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
         {30.0f, 135.0f, statusText},
     }};
 }
+
+ViewParameters frameViewParameters(const Camera& camera, float aspectRatio, double farPlane) {
+    ViewParameters view;
+    view.eyeX = camera.eyeX;
+    view.eyeY = camera.eyeY;
+    view.eyeZ = camera.eyeZ;
+    view.targetX = camera.eyeX + 10 * camera.dirX;
+    view.targetY = camera.eyeY + 10 * camera.dirY;
+    view.targetZ = camera.eyeZ + 10 * camera.dirZ;
+    view.upX = 0;
+    view.upY = 1;
+    view.upZ = 0;
+    view.fieldOfViewY = kFieldOfViewY;
+    view.aspect = aspectRatio;
+    view.nearPlane = kNearPlane;
+    view.farPlane = farPlane;
+    return view;
+}

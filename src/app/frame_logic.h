@@ -2,12 +2,21 @@
 // and the overlay's line table. No GL here; frame.cpp applies them.
 #pragma once
 
+#include "app/camera.h"
+#include "terrain/frustum.h"
+
 #include <array>
 #include <cstddef>
 
 constexpr size_t kFpsTextSize = 60;      // bytes of the frame-rate line, terminating zero included
 constexpr size_t kStatusTextSize = 84;   // bytes of the display-mode line, terminating zero included
 constexpr int kFpsIntervalMs = 1000;     // the figure is refreshed once more than this has passed
+
+// The perspective of every frame: 45 degrees vertically, near plane 0.1, and the default scene's
+// far plane (a named heightmap's reaches its whole map instead).
+constexpr double kFieldOfViewY = 45.0;
+constexpr double kNearPlane = 0.1;
+constexpr double kDefaultFarPlane = 1000.0;
 
 // Counts one frame drawn at elapsed time now (ms since the toolkit started). When more than
 // 1000 ms have passed since lastFpsTime, writes "FPS:%4.2f" of frameCount x 1000.0 / elapsed
@@ -35,3 +44,8 @@ constexpr int kOverlayLineCount = 9;
 
 // The nine lines in drawing order: title, frame rate, six help lines, display mode.
 std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, const char* statusText);
+
+// The view a frame draws with, as the chunk selection needs it: gluLookAt's eye, its target (the
+// eye plus ten lengths of the view direction, summed in float as the frame's call sums them) and
+// up vector, and the perspective reshape sets with the stored aspect ratio and the far plane.
+ViewParameters frameViewParameters(const Camera& camera, float aspectRatio, double farPlane);

@@ -7,6 +7,7 @@
 #include "app/data_paths.h"
 #include "app/display_modes.h"
 #include "app/frame.h"
+#include "app/heightmap_messages.h"
 #include "app/scene_settings.h"
 #include "app/startup.h"
 #include "app/viewer.h"
@@ -80,6 +81,14 @@ int runViewer(int argc, char** argv) {
     // fatal and silent (whatever the loader reports is its own).
     const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
     if (!defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
+    // A named heightmap is drawn in chunks with levels of detail (the default scene and the demo
+    // keep the single list), built once here: plain arrays, no window or GL needed.
+    if (viewer.settings.source == SceneSource::NamedHeightmap &&
+        useChunkedTerrain(viewer, options.lodTint) != kChunkedTerrainOk) {
+        std::fprintf(stderr, "%s\n",
+                     cannotReadHeightmapLine(viewer.settings.heightmapPath, HeightmapProblem::OutOfMemory).c_str());
+        return kExitFailure;
+    }
 
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);

@@ -1,6 +1,7 @@
 // Scene set-up (GL state, texture, terrain list, eye height, light, water) and the normal keys.
 #include "app/viewer.h"
 
+#include "app/test_hooks.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
@@ -8,7 +9,10 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -32,7 +36,13 @@ void initScene(Viewer& viewer) {
     Scene& scene = viewer.scenes.startScene(glutGetWindow());
     scene.terrainTexture = generateTerrainTexture(viewer.heightField, viewer.textureSampling, viewer.textureImage,
                                                   viewer.settings.texturesFolder);
-    scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
+    if (viewer.chunked.active) {
+        // The chunks were built once, outside any context; this context only needs its texture.
+        // The line reports the figure the single list would have printed for the same field.
+        std::printf("%d triangles created\n", viewer.chunked.terrain.singleListTriangleCounter);
+    } else {
+        scene.terrainList = buildTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
+    }
     viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
     glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
@@ -45,6 +55,22 @@ void initScene(Viewer& viewer) {
 
     initWater(viewer.water, viewer.settings.texturesFolder);
     scene.waterTexture = viewer.water.texture;
+
+    // Only under the end-to-end tests' hook; otherwise the initial black stays.
+    if (const std::optional<ClearColour> clear = testClearColour()) {
+        glClearColor(clear->red, clear->green, clear->blue, 1.0f);
+    }
+}
+
+int useChunkedTerrain(Viewer& viewer, bool tintLevels) {
+    ChunkedTerrain terrain;
+    const int status = buildChunkedTerrain(viewer.heightField, 0.0f, 0.0f, 0.0f, terrain);
+    if (status != kChunkedTerrainOk) return status;
+    viewer.chunked.terrain = std::move(terrain);
+    viewer.chunked.farPlane = farPlaneForTerrain(viewer.chunked.terrain);
+    viewer.chunked.tintLevels = tintLevels;
+    viewer.chunked.active = true;
+    return status;
 }
 
 void keyboard(Viewer& viewer, unsigned char key) {

@@ -7,6 +7,8 @@
 #include "app/frame_logic.h"
 #include "app/scene.h"
 #include "app/scene_settings.h"
+#include "terrain/chunked_terrain.h"
+#include "terrain/chunked_terrain_gl.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
 #include "water/water.h"
@@ -15,6 +17,19 @@
 struct WindowGeometry {
     bool saved = false;
     int x = 0, y = 0, width = 0, height = 0;
+};
+
+// How a named heightmap's terrain is drawn: in chunks with levels of detail (chunked_terrain.h),
+// built once from the loaded and rescaled field. The vertex arrays live outside any rendering
+// context, so a full-screen window draws them with nothing but a texture of its own. Inactive for
+// the default scene and the demo, which draw the single display list.
+struct ChunkedTerrainState {
+    bool active = false;       // set once the chunks are built: frames draw them, not the list
+    bool tintLevels = false;   // --lod-tint: each chunk in the colour of its level
+    ChunkedTerrain terrain;
+    double farPlane = 1000.0;  // world units; reaches the whole map from any point of it
+    // What the latest frame drew of the terrain, for benchmarks and tests; not shown on screen.
+    ChunkDrawStatistics lastFrame;
 };
 
 // Who writes what: the process entry sets the settings, loads the height field with its texture
@@ -63,11 +78,20 @@ struct Viewer {
     // The synthesised texture's bytes, kept from one scene set-up to the next so that each
     // full-screen entry refills the same pages instead of mapping new ones.
     TextureBytes textureImage;
+
+    ChunkedTerrainState chunked;   // a named heightmap's terrain; written by useChunkedTerrain
 };
 
 // Sets up a new scene for the current window in its rendering context: GL enables, terrain
-// texture, terrain list, eye height at the ground of world (0, 0), light, water.
+// texture, terrain list (for chunks, only the line the list would print), eye height at the
+// ground of world (0, 0), light, water.
 void initScene(Viewer& viewer);
+
+// For a named heightmap, once it is loaded and rescaled: builds the chunks of viewer.heightField
+// and makes every scene set-up and frame from then on use them instead of the single list, with
+// the levels tinted when tintLevels is set. Returns buildChunkedTerrain's status; on failure
+// (kChunkedTerrainOutOfMemory for a map too large for the memory) the viewer is unchanged.
+int useChunkedTerrain(Viewer& viewer, bool tintLevels);
 
 // Normal-key handling: Esc leaves any game mode, releases the height field and ends the process
 // with status 0; every other key does nothing.

@@ -292,10 +292,12 @@ class Viewer:
     """One run of build/terrain-viewer on a private X server, with the command-line arguments
     args (none by default: the default scene)."""
 
-    def __init__(self, server, heightmap=True, textures=True, name="viewer", args=()):
+    def __init__(self, server, heightmap=True, textures=True, name="viewer", args=(), env=None):
+        """env: variables added to the viewer's environment."""
         self.server = server
         self.name = name
         self.args = list(args)
+        self.extra_env = dict(env or {})
         self.workdir = tempfile.mkdtemp(prefix="terrain-e2e-")
         copy_default_data(self.workdir, heightmap, textures)
         self.binary = os.path.join(build_dir(), "terrain-viewer")
@@ -318,7 +320,8 @@ class Viewer:
         self._stderr = open(os.path.join(self.workdir, ".stderr"), "wb")
         try:
             self.process = subprocess.Popen([self.binary] + self.args, cwd=self.workdir,
-                                            env=self.server.env(), stdin=subprocess.DEVNULL,
+                                            env=self.server.env(self.extra_env),
+                                            stdin=subprocess.DEVNULL,
                                             stdout=slave, stderr=self._stderr)
         finally:
             os.close(slave)
