@@ -9,10 +9,11 @@ constexpr size_t kFpsTextSize = 60;      // bytes of the frame-rate line, termin
 constexpr size_t kStatusTextSize = 84;   // bytes of the display-mode line, terminating zero included
 constexpr int kFpsIntervalMs = 1000;     // the figure is refreshed once more than this has passed
 
-// Counts one frame drawn at elapsed time now (ms since the toolkit started). When more than
-// 1000 ms have passed since lastFpsTime, writes "FPS:%4.2f" of frameCount x 1000.0 / elapsed
-// into fpsText (bounded by fpsTextSize), sets lastFpsTime = now and frameCount = 0, and returns
-// true; otherwise only the count grows.
+// Counts one frame drawn at elapsed time now (ms since the toolkit started, an int that wraps).
+// When more than 1000 ms have passed since lastFpsTime, the interval taken modulo 2^32, writes
+// "FPS:%4.2f" of frameCount x 1000.0 / elapsed into fpsText (bounded by fpsTextSize), sets
+// lastFpsTime = now and frameCount = 0, and returns true; otherwise only the count grows, up to
+// the largest int.
 bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize);
 
 // The size a reshape stores: a height of 0 taken as 1, the width unchanged (0 included), and the
