@@ -8,9 +8,15 @@ struct Viewer;
 // Font of every overlay line: GLUT_BITMAP_8_BY_13.
 void* overlayFont();
 
-// One frame in the current window, with that window's own scene: moves the camera, draws the
-// terrain and the water, counts the frame, draws the overlay and swaps the buffers.
+// One frame in the window on display (made current first), with that window's own scene: moves
+// the camera, draws the terrain and the water, counts the frame, draws the overlay, saves it when
+// F12 is next in the key queue and swaps the buffers. The display callback.
 void display(Viewer& viewer);
+
+// The idle callback: a frame (display), then the next queued function key acted on. Between two
+// mode changes the toolkit thus makes a whole pass: the events, among them those still queued
+// for the window a change replaced, its deferred work, and the closing of replaced windows.
+void idle(Viewer& viewer);
 
 // Stores the size (height 0 taken as 1) when the current window is the one on display, then sets
 // the viewport, a 45-degree perspective (near 0.1, far 1000) and the camera's view.

@@ -6,8 +6,11 @@
 #include "app/display_modes.h"
 #include "app/frame_logic.h"
 #include "app/scene.h"
+#include "app/window_focus.h"
 #include "terrain/height_field.h"
 #include "water/water.h"
+
+#include <deque>
 
 // Place and size of the start-up window, saved when a game mode is entered from it.
 struct WindowGeometry {
@@ -17,9 +20,10 @@ struct WindowGeometry {
 
 // Who writes what: the process entry loads the height field and records startupWindow; the input
 // callbacks change the camera's speeds, drag and mode; the frame moves the camera, counts frames
-// and animates the water; reshape and the function keys store the window size; the
-// special-key callback writes statusText, the game-mode data and screenshotCount; every scene
-// set-up adds a scene and sets the eye height; Esc releases the height field.
+// and animates the water; reshape and the function keys store the window size; the key
+// callbacks queue the function keys (and an Esc behind them), which the frame acts on one at a
+// time, writing statusText, the game-mode data and screenshotCount; every scene set-up adds a
+// scene and sets the eye height; Esc releases the height field.
 struct Viewer {
     HeightField heightField;   // loaded and rescaled to 0..40 once, before the first scene set-up
     Camera camera;
@@ -41,6 +45,15 @@ struct Viewer {
     // active, else the start-up window; 0 (also the start-up window) until a game mode is entered.
     int displayedWindow = 0;
     WindowGeometry startupGeometry;
+    KeyboardFocus focusBeforeGameMode;   // the keyboard focus when the first game mode was entered
+
+    // Keys whose action waits for the frame, oldest first: F1 to F4 and F12, and Esc when it
+    // comes while others wait (see display_modes.h).
+    std::deque<QueuedKey> queuedKeys;
+    // True when the X server reports a held key's repeats as presses alone: the viewer then
+    // drops repeats itself (heldKeys) and the toolkit passes every key event on.
+    bool keyRepeatsArePresses = false;
+    HeldKeys heldKeys;
 
     int screenshotCount = 0;   // number of the next screenshot file; every write attempt uses one
 
@@ -55,6 +68,10 @@ struct Viewer {
 // texture, terrain list, eye height at the ground of world (0, 0), light, water.
 void initScene(Viewer& viewer);
 
-// Normal-key handling: Esc leaves any game mode, releases the height field and ends the process
-// with status 0; every other key does nothing.
+// Normal-key handling: Esc quits at once, or after the function keys queued before it have been
+// acted on; every other key does nothing.
 void keyboard(Viewer& viewer, unsigned char key);
+
+// Leaves any game mode (the keyboard focus going back where it was before), releases the height
+// field and ends the process with status 0, drawing no further frame.
+[[noreturn]] void quitViewer(Viewer& viewer);
