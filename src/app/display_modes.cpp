@@ -155,7 +155,9 @@ bool screenshotIsNext(const Viewer& viewer) {
 }  // namespace
 
 void pressSpecialKey(Viewer& viewer, int key) {
-    if (!viewer.heldKeys.press(key)) return;   // a repeat
+    // Where the server reports repeats as presses alone, a press of a key still held is one;
+    // elsewhere the toolkit has dropped them already.
+    if (viewer.keyRepeatsArePresses && !viewer.heldKeys.press(key)) return;
     if (isQueuedSpecialKey(key)) {
         viewer.queuedKeys.push_back({true, key});
         return;

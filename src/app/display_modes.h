@@ -62,8 +62,9 @@ int windowOnDisplay(const Viewer& viewer);
 // nothing is changed and the result is false, as for an impossible mode.
 bool recordGameModeEntry(Viewer& viewer, const GameModeKey& mode, int enteredWindow);
 
-// The special-key callback: a repeat of a held key is dropped; F1 to F4 and F12 join the queue;
-// any other key acts at once (the arrow keys steer the camera) and the status line is rebuilt.
+// The special-key callback: a repeat of a held key is dropped (where keyRepeatsArePresses); F1 to
+// F4 and F12 join the queue; any other key acts at once (the arrow keys steer the camera) and the
+// status line is rebuilt.
 void pressSpecialKey(Viewer& viewer, int key);
 
 // The special-key-up callback: the key is no longer held, and an arrow key's motion stops.
