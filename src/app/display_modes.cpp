@@ -89,7 +89,8 @@ void enterGameMode(Viewer& viewer, const GameModeKey& mode) {
     }
     const KeyboardFocus focus = fromWindow ? currentKeyboardFocus() : viewer.focusBeforeGameMode;
 
-    // The full-screen window is now current (a previous one is replaced).
+    // On success the full-screen window is current (a previous one is replaced). A failure,
+    // though the mode was reported possible, is left as an impossible mode is.
     if (!recordGameModeEntry(viewer, mode, glutEnterGameMode())) {
         glutGameModeString(viewer.gameModeString);
         return;
