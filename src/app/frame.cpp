@@ -1,6 +1,7 @@
 // Frame drawing, overlay and reshape: the GL side of the decisions in frame_logic.
 #include "app/frame.h"
 
+#include "app/display_modes.h"
 #include "app/viewer.h"
 #include "water/water_gl.h"
 
@@ -10,8 +11,11 @@
 void* overlayFont() { return GLUT_BITMAP_8_BY_13; }
 
 void display(Viewer& viewer) {
-    // The current window may have changed since the last frame (leaving a game mode, or the
-    // toolkit redrawing the window underneath one): draw that window's own scene.
+    // The toolkit makes current the window of each event and redraw it hands on, the hidden
+    // start-up window's too while a game mode is active: every frame goes to the window on
+    // display instead, with that window's own scene.
+    const int window = windowOnDisplay(viewer);
+    if (window != 0 && glutGetWindow() != window) glutSetWindow(window);
     Scene& scene = viewer.scenes.sceneToDraw(glutGetWindow());
 
     stepCamera(viewer.camera, viewer.heightField);
@@ -46,6 +50,7 @@ void display(Viewer& viewer) {
     glPopAttrib();
     endOverlay();
 
+    saveQueuedScreenshot(viewer);   // F12 reads the frame just drawn, before the swap
     glutSwapBuffers();
 }
 
@@ -72,6 +77,14 @@ void drawTerrain(Viewer& viewer, const Scene& scene) {
 }
 
 double farPlane(const Viewer& viewer) { return viewer.chunked.active ? viewer.chunked.farPlane : kDefaultFarPlane; }
+
+void idle(Viewer& viewer) {
+    display(viewer);
+    // Only here, never from a redraw: the toolkit runs redraws in its pass over the windows'
+    // deferred work, where a new full-screen window's first redraw would act on the next key
+    // before the events sent to the replaced window were read.
+    actOnQueuedKey(viewer);
+}
 
 void reshape(Viewer& viewer, int width, int height) {
     // The stored size belongs to the window on display. The start-up window can be resized while

@@ -10,8 +10,9 @@ struct Viewer;
 // Font of every overlay line: GLUT_BITMAP_8_BY_13.
 void* overlayFont();
 
-// One frame in the current window, with that window's own scene: moves the camera, draws the
-// terrain and the water, counts the frame, draws the overlay and swaps the buffers.
+// One frame in the window on display (made current first), with that window's own scene: moves
+// the camera, draws the terrain and the water, counts the frame, draws the overlay, saves it when
+// F12 is next in the key queue and swaps the buffers. The display callback.
 void display(Viewer& viewer);
 
 // The frame's view on the model-view matrix: the identity, then gluLookAt from the eye towards the
@@ -27,6 +28,11 @@ void drawTerrain(Viewer& viewer, const Scene& scene);
 // The far plane of the perspective: 1000 for the default scene, for a named heightmap one that
 // reaches its whole map from any point of it.
 double farPlane(const Viewer& viewer);
+
+// The idle callback: a frame (display), then the next queued function key acted on. Between two
+// mode changes the toolkit thus makes a whole pass: the events, among them those still queued
+// for the window a change replaced, its deferred work, and the closing of replaced windows.
+void idle(Viewer& viewer);
 
 // Stores the size (height 0 taken as 1) when the current window is the one on display, then sets
 // the viewport, a 45-degree perspective (near 0.1, far plane as farPlane) and the camera's view.

@@ -1,13 +1,17 @@
 // Frame-rate rule, reshape arithmetic and overlay line table.
 #include "app/frame_logic.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize) {
-    frameCount = frameCount + 1;
-    // In 64 bits: the toolkit's millisecond clock is a signed int that may wrap after 24 days.
-    const long long elapsed = (long long)now - lastFpsTime;
-    if (elapsed <= kFpsIntervalMs) return false;
+    // The count is reset at every update; it stops at the largest int rather than overflow.
+    if (frameCount < std::numeric_limits<int>::max()) frameCount = frameCount + 1;
+    // The toolkit's millisecond clock is an int that wraps to negative after 24.8 days: the
+    // interval is the difference modulo 2^32, right across the wrap.
+    const uint32_t elapsed = uint32_t(now) - uint32_t(lastFpsTime);
+    if (elapsed <= uint32_t(kFpsIntervalMs)) return false;
     std::snprintf(fpsText, fpsTextSize, "FPS:%4.2f", frameCount * 1000.0 / double(elapsed));
     lastFpsTime = now;
     frameCount = 0;

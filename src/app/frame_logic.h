@@ -18,10 +18,11 @@ constexpr double kFieldOfViewY = 45.0;
 constexpr double kNearPlane = 0.1;
 constexpr double kDefaultFarPlane = 1000.0;
 
-// Counts one frame drawn at elapsed time now (ms since the toolkit started). When more than
-// 1000 ms have passed since lastFpsTime, writes "FPS:%4.2f" of frameCount x 1000.0 / elapsed
-// into fpsText (bounded by fpsTextSize), sets lastFpsTime = now and frameCount = 0, and returns
-// true; otherwise only the count grows.
+// Counts one frame drawn at elapsed time now (ms since the toolkit started, an int that wraps).
+// When more than 1000 ms have passed since lastFpsTime, the interval taken modulo 2^32, writes
+// "FPS:%4.2f" of frameCount x 1000.0 / elapsed into fpsText (bounded by fpsTextSize), sets
+// lastFpsTime = now and frameCount = 0, and returns true; otherwise only the count grows, up to
+// the largest int.
 bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize);
 
 // The size a reshape stores: a height of 0 taken as 1, the width unchanged (0 included), and the

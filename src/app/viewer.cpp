@@ -75,9 +75,18 @@ int useChunkedTerrain(Viewer& viewer, bool tintLevels) {
 
 void keyboard(Viewer& viewer, unsigned char key) {
     if (key != kEscapeKey) return;
+    // Function keys pressed before it are acted on first: Esc then waits its turn.
+    if (!viewer.queuedKeys.empty()) {
+        viewer.queuedKeys.push_back({false, key});
+        return;
+    }
+    quitViewer(viewer);
+}
+
+void quitViewer(Viewer& viewer) {
     // No GL object is released and no further frame is drawn. A full-screen mode is left first
     // so the display gets its own video mode back (the process ending does not restore it).
-    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
+    leaveGameModeToQuit(viewer);
     freeHeightField(viewer.heightField);
     std::exit(0);
 }

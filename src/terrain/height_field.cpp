@@ -128,6 +128,7 @@ HeightFieldStatus scaleHeightField(HeightField& field, float minimum, float maxi
     }
 
     std::printf("terrainScale:: %f %f %f %f %f %f\n", minimum, maximum, lowest, highest, range, lastT);
+    std::fflush(stdout);   // a progress line: seen at once when the output is a pipe or a file
 
     if (field.hasNormals()) computeVertexNormals(field);
     return HeightFieldStatus::Ok;

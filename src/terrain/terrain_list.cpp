@@ -34,5 +34,6 @@ GLuint buildTerrainList(const HeightField& field, GLuint texture, float x, float
     glEndList();
 
     std::printf("%d triangles created\n", mesh.triangleCounter);
+    std::fflush(stdout);   // a progress line: seen at once when the output is a pipe or a file
     return list;
 }

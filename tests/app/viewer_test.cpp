@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Viewer, StartsWithNoFieldNoScenesEmptyTextsAndTheFirstGameModeString) {
+TEST(Viewer, StartsWithNoFieldNoScenesNoQueuedKeysEmptyTextsAndTheFirstGameModeString) {
     const Viewer viewer;
     EXPECT_FALSE(viewer.heightField.loaded());
     EXPECT_EQ(viewer.windowWidth, 0);
@@ -23,6 +23,9 @@ TEST(Viewer, StartsWithNoFieldNoScenesEmptyTextsAndTheFirstGameModeString) {
     EXPECT_EQ(viewer.startupWindow, 0);
     EXPECT_EQ(viewer.displayedWindow, 0);
     EXPECT_FALSE(viewer.startupGeometry.saved);
+    EXPECT_FALSE(viewer.focusBeforeGameMode.known);
+    EXPECT_TRUE(viewer.queuedKeys.empty());
+    EXPECT_FALSE(viewer.keyRepeatsArePresses);
     EXPECT_EQ(viewer.screenshotCount, 0);
     EXPECT_EQ(viewer.scenes.find(0), nullptr);
 }
