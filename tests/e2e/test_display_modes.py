@@ -275,7 +275,8 @@ class QuickKeys(GameModeSteps, viewer.SharedViewerTestCase):
     def test_1_nine_function_keys_12_ms_apart(self):
         textures = self.app.count(TEXTURE_LINE)
         triangles = self.app.count(TRIANGLE_LINE)
-        self.app.x("xdotool", "key", "--delay", "12", "F1", "F2", "F3", "F4", "F1", "F4", "F3", "F2", "F4")
+        self.app.x("xdotool", "key", "--delay", "12",
+                   "F1", "F2", "F3", "F4", "F1", "F4", "F3", "F2", "F4")
         # Six entries, each one scene set-up; the last key, F4, leaves the window on display.
         self.app.wait_stdout(TRIANGLE_LINE, triangles + 6, timeout=120)
         viewer.wait_until(lambda: not self.app.other_top_windows(), viewer.seconds(20), 0.1,
@@ -286,7 +287,8 @@ class QuickKeys(GameModeSteps, viewer.SharedViewerTestCase):
         self.assertEqual(self.app.other_top_windows(), [])
         shot = self.screenshot(WINDOW_SIZE, "quick-keys-then-f12")
         assert_scene(self, shot.image, "F12 after the quick keys")
-        self.assertLessEqual(abs(status_line_width(shot.image) - GLYPH_WIDTH * len(WINDOW_STATUS)), 3)
+        self.assertLessEqual(
+            abs(status_line_width(shot.image) - GLYPH_WIDTH * len(WINDOW_STATUS)), 3)
 
     def test_2_f12_right_after_f3_saves_the_full_screen_picture(self):
         number = len([n for n in os.listdir(self.app.workdir) if n.startswith("zorvikscreen")])
@@ -357,7 +359,8 @@ class ConsoleAndFocus(GameModeSteps, ViewerTestCase):
         for leave, triangles in (("F4", 2), ("Escape", 3)):
             self.app.x("xdotool", "key", "F1")
             self.app.wait_stdout(TRIANGLE_LINE, triangles, timeout=90)
-            viewer.wait_until(self.app.other_top_windows, viewer.seconds(20), 0.1, "the full-screen window")
+            viewer.wait_until(self.app.other_top_windows, viewer.seconds(20), 0.1,
+                              "the full-screen window")
             self.app.x("xdotool", "key", leave)
             if leave == "F4":
                 viewer.wait_until(lambda: not self.app.other_top_windows(), viewer.seconds(20), 0.1,

@@ -351,7 +351,8 @@ TEST(BmpDecode, DeltaToTheRowAfterTheLastActsAsAnEndOfLine) {
     const std::vector<uint8_t> byDelta = {4, 1, 0, 0, 0, 2, 0, 1};
     const std::vector<uint8_t> byEndOfLine = {4, 1, 0, 0, 0, 0};
     const std::vector<std::vector<uint8_t>> followUps = {
-        {}, {0, 1}, {0, 0, 0, 1}, {0, 2, 0, 0, 0, 1}, {1, 1, 0, 1}, {0, 2, 1, 0, 0, 1}, {0, 2, 0, 1}, {0, 3, 1, 2, 3, 0},
+        {}, {0, 1}, {0, 0, 0, 1}, {0, 2, 0, 0, 0, 1},                     // nothing, or only end codes
+        {1, 1, 0, 1}, {0, 2, 1, 0, 0, 1}, {0, 2, 0, 1}, {0, 3, 1, 2, 3, 0},  // pixels, or a move
     };
     const std::vector<uint8_t> firstRowOnly = fromIndices({{1, 1, 1, 1}, {-1, -1, -1, -1}});
     for (size_t k = 0; k < followUps.size(); ++k) {
