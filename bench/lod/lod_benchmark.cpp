@@ -1,13 +1,16 @@
 // Frames per second of the chunked terrain beside the single display list, in the same run and
 // the same offscreen 640 x 480 context (Mesa's surfaceless EGL, no window system), for square
-// heightmaps of synthetic mountains. The frame is the viewer's: its light and enables, its
-// gluPerspective and gluLookAt, a clear, the terrain, and a read-back of one pixel to wait for
-// the picture. Also times building each path and, with --memory, the peak resident memory of
-// the chunked path alone.
+// heightmaps of synthetic mountains. The frame is the viewer's, drawn by the viewer's own code on
+// a Viewer record: its light and enables, reshape's perspective, the frame's look-at, a clear,
+// drawTerrain (the chunks, with their per-frame figures) or the list, and a read-back of one pixel
+// to wait for the picture. Also times building each path and, with --memory, the peak resident
+// memory of the chunked path alone.
 //
-//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--pixel-error P] [--no-single-list]
+//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--no-single-list]
 //   lod-benchmark --memory SIDE [--colours]   (a 32-bit map: colours as well as heights)
 //   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
+#include "app/frame.h"
+#include "app/viewer.h"
 #include "support/offscreen_framebuffer.h"
 #include "support/offscreen_gl.h"
 #include "terrain/chunked_terrain.h"
@@ -200,27 +203,19 @@ View overviewFor(const HeightField& field) {
     return {"overview", {0.0, 200.0, field.depth / 2.0 + 50.0}, {0.0, -std::sin(pitch), -std::cos(pitch)}};
 }
 
-ViewParameters viewParameters(const View& view, double farPlane) {
-    ViewParameters parameters;
-    parameters.eyeX = view.eye[0];
-    parameters.eyeY = view.eye[1];
-    parameters.eyeZ = view.eye[2];
-    // The frame's target: the eye plus ten lengths of the view direction.
-    parameters.targetX = view.eye[0] + 10 * view.direction[0];
-    parameters.targetY = view.eye[1] + 10 * view.direction[1];
-    parameters.targetZ = view.eye[2] + 10 * view.direction[2];
-    parameters.aspect = double(kFrameWidth) / kFrameHeight;
-    parameters.farPlane = farPlane;
-    return parameters;
+// The camera as a drag leaves it: the eye, and the view direction the frame's look-at follows.
+void placeCamera(Camera& camera, const View& view) {
+    camera.eyeX = float(view.eye[0]);
+    camera.eyeY = float(view.eye[1]);
+    camera.eyeZ = float(view.eye[2]);
+    camera.dirX = float(view.direction[0]);
+    camera.dirY = float(view.direction[1]);
+    camera.dirZ = float(view.direction[2]);
 }
 
-void beginFrame(const ViewParameters& view) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(view.eyeX, view.eyeY, view.eyeZ, view.targetX, view.targetY, view.targetZ, 0, 1, 0);
+// display's first steps: the view, the clear, white.
+void beginFrame(const Camera& camera) {
+    loadFrameView(camera);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
 }
@@ -254,11 +249,11 @@ Rate measure(double seconds, Frame frame) {
 struct Options {
     std::vector<int> sizes = {1024, 2048, 4096};
     double seconds = 3.0;
-    double pixelError = 1.0;
     bool singleList = true;
     int memorySide = 0;
     bool colours = false;
     std::string picture;
+    std::string mapFile;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -275,8 +270,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
             }
         } else if (option == "--seconds" && hasValue) {
             options.seconds = std::atof(argv[++k]);
-        } else if (option == "--pixel-error" && hasValue) {
-            options.pixelError = std::atof(argv[++k]);
         } else if (option == "--no-single-list") {
             options.singleList = false;
         } else if (option == "--memory" && hasValue) {
@@ -285,6 +278,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.colours = true;
         } else if (option == "--picture" && hasValue) {
             options.picture = argv[++k];
+        } else if (option == "--write-map" && hasValue) {
+            options.mapFile = argv[++k];
         } else {
             return false;
         }
@@ -295,37 +290,37 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return options.memorySide == 0 || (options.memorySide >= 2 && options.memorySide <= 8192);
 }
 
-LevelOfDetailParameters levelParameters(const Options& options) {
-    LevelOfDetailParameters parameters;
-    parameters.viewportWidth = kFrameWidth;
-    parameters.viewportHeight = kFrameHeight;
-    parameters.pixelError = options.pixelError;
-    return parameters;
+// The viewer with the map as a named heightmap: its chunks built, and reshape's perspective (whose
+// far plane reaches the whole map) set for the 640 x 480 frame.
+bool setUpViewer(Viewer& viewer, bool tintLevels) {
+    if (useChunkedTerrain(viewer, tintLevels) != kChunkedTerrainOk) return false;
+    reshape(viewer, kFrameWidth, kFrameHeight);
+    return true;
 }
 
-Rate chunkedFrame(const ChunkedTerrain& terrain, const ViewParameters& view, const LevelOfDetailParameters& lod,
-                  GLuint texture, bool tint = false) {
-    beginFrame(view);
-    const ChunkSelection selection = selectChunksForView(terrain, view, lod);
-    const ChunkDrawStatistics statistics = drawChunkedTerrain(terrain, selection, texture, tint);
+Rate chunkedFrame(Viewer& viewer, const Scene& scene) {
+    beginFrame(viewer.camera);
+    drawTerrain(viewer, scene);
     endFrame();
     Rate rate;
-    rate.triangles = statistics.triangles;
-    rate.chunks = statistics.chunks;
+    rate.triangles = viewer.chunked.lastFrame.triangles;
+    rate.chunks = viewer.chunked.lastFrame.chunks;
     return rate;
 }
 
-// Peak memory of the chunked path alone: load, build, draw both views.
+// Peak memory of the chunked path alone: load, build, draw every view.
 int measureMemory(const Options& options, GLuint texture) {
     const long before = statusKilobytes("VmHWM:");
-    HeightField field;
-    if (!loadMountainField(field, options.memorySide, options.colours)) return 1;
-    ChunkedTerrain terrain;
-    if (buildChunkedTerrain(field, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
-    const double farPlane = farPlaneForTerrain(terrain);
-    for (const View& view : viewsFor(field)) {
-        measure(0.5, [&] { return chunkedFrame(terrain, viewParameters(view, farPlane), levelParameters(options), texture); });
+    auto viewer = std::make_unique<Viewer>();
+    if (!loadMountainField(viewer->heightField, options.memorySide, options.colours)) return 1;
+    if (!setUpViewer(*viewer, false)) return 1;
+    Scene scene;
+    scene.terrainTexture = texture;
+    for (const View& view : viewsFor(viewer->heightField)) {
+        placeCamera(viewer->camera, view);
+        measure(0.5, [&] { return chunkedFrame(*viewer, scene); });
     }
+    const HeightField& field = viewer->heightField;
     const double samples = double(field.width) * field.depth;
     const long peak = statusKilobytes("VmHWM:");
     std::printf("%d x %d%s: peak resident memory %.1f MiB in all (%.1f bytes per sample); %.1f MiB before the map "
@@ -336,12 +331,13 @@ int measureMemory(const Options& options, GLuint texture) {
 }
 
 int writePicture(const Options& options, GLuint texture) {
-    HeightField field;
-    if (!loadMountainField(field, options.sizes.front())) return 1;
-    ChunkedTerrain terrain;
-    if (buildChunkedTerrain(field, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
-    const View view = overviewFor(field);
-    chunkedFrame(terrain, viewParameters(view, farPlaneForTerrain(terrain)), levelParameters(options), texture, true);
+    auto viewer = std::make_unique<Viewer>();
+    if (!loadMountainField(viewer->heightField, options.sizes.front())) return 1;
+    if (!setUpViewer(*viewer, true)) return 1;
+    Scene scene;
+    scene.terrainTexture = texture;
+    placeCamera(viewer->camera, overviewFor(viewer->heightField));
+    chunkedFrame(*viewer, scene);
     std::vector<uint8_t> pixels(size_t(kFrameWidth) * kFrameHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
@@ -359,9 +355,14 @@ int writePicture(const Options& options, GLuint texture) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--pixel-error P] [--no-single-list] "
-                             "[--memory SIDE] [--picture FILE.ppm]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--no-single-list] "
+                             "[--memory SIDE] [--colours] [--picture FILE.ppm] [--write-map FILE.tga]\n", argv[0]);
         return 2;
+    }
+    if (!options.mapFile.empty()) {
+        if (writeMountainMap(options.mapFile, options.sizes.front(), options.colours)) return 0;
+        std::fprintf(stderr, "cannot write %s\n", options.mapFile.c_str());
+        return 1;
     }
     test_support::OffscreenGl gl;
     if (!gl.ready() || !bindOffscreenFramebuffer(kFrameWidth, kFrameHeight)) {
@@ -377,14 +378,14 @@ int main(int argc, char** argv) {
     std::printf("\n| side | view | single list: fps | triangles | chunked: fps | triangles | chunks | fps ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> builds;
-    HeightField heightField;
     for (int side : options.sizes) {
+        auto viewer = std::make_unique<Viewer>();
+        HeightField& heightField = viewer->heightField;
         if (!loadMountainField(heightField, side)) return 1;
         const double samples = double(side) * side;
 
         Clock::time_point start = Clock::now();
-        ChunkedTerrain terrain;
-        if (buildChunkedTerrain(heightField, 0, 0, 0, terrain) != kChunkedTerrainOk) return 1;
+        if (!setUpViewer(*viewer, false)) return 1;
         const double chunkSeconds = secondsSince(start);
         start = Clock::now();
         {
@@ -408,14 +409,17 @@ int main(int argc, char** argv) {
                       chunkOneThreadSeconds, chunkOneThreadSeconds * 1e9 / samples);
         builds.push_back(line);
 
-        const double farPlane = farPlaneForTerrain(terrain);
+        // Both paths under the same perspective, the named map's, whose far plane reaches the
+        // whole map (the single list at the default scene's 1000 would draw less of it).
+        Scene scene;
+        scene.terrainTexture = texture;
         const int64_t listTriangles = int64_t(side - 1) * (2 * int64_t(side) - 2);
         for (const View& view : viewsFor(heightField)) {
-            const ViewParameters parameters = viewParameters(view, farPlane);
+            placeCamera(viewer->camera, view);
             Rate single;
             if (options.singleList) {
                 single = measure(options.seconds, [&] {
-                    beginFrame(parameters);
+                    beginFrame(viewer->camera);
                     glCallList(list);
                     endFrame();
                     Rate rate;
@@ -423,8 +427,7 @@ int main(int argc, char** argv) {
                     return rate;
                 });
             }
-            const LevelOfDetailParameters lod = levelParameters(options);
-            const Rate chunked = measure(options.seconds, [&] { return chunkedFrame(terrain, parameters, lod, texture); });
+            const Rate chunked = measure(options.seconds, [&] { return chunkedFrame(*viewer, scene); });
             std::printf("| %d | %s | %.2f | %lld | %.1f | %lld | %d | %.1f |\n", side, view.name, single.framesPerSecond,
                         static_cast<long long>(single.triangles), chunked.framesPerSecond,
                         static_cast<long long>(chunked.triangles), chunked.chunks,
@@ -432,7 +435,6 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         if (list != 0) glDeleteLists(list, 1);
-        freeHeightField(heightField);
     }
     std::printf("\n| side | single list: build and compile | chunks: build (all threads) | chunks: build (1 thread) |\n");
     std::printf("|---|---|---|---|\n");

@@ -1,6 +1,7 @@
 // Frame drawing, overlay and reshape: the GL side of the decisions in frame_logic.
 #include "app/frame.h"
 
+#include "app/display_modes.h"
 #include "app/viewer.h"
 #include "water/water_gl.h"
 
@@ -10,20 +11,20 @@
 void* overlayFont() { return GLUT_BITMAP_8_BY_13; }
 
 void display(Viewer& viewer) {
-    // The current window may have changed since the last frame (leaving a game mode, or the
-    // toolkit redrawing the window underneath one): draw that window's own scene.
+    // The toolkit makes current the window of each event and redraw it hands on, the hidden
+    // start-up window's too while a game mode is active: every frame goes to the window on
+    // display instead, with that window's own scene.
+    const int window = windowOnDisplay(viewer);
+    if (window != 0 && glutGetWindow() != window) glutSetWindow(window);
     Scene& scene = viewer.scenes.sceneToDraw(glutGetWindow());
 
     stepCamera(viewer.camera, viewer.heightField);
-    const Camera& camera = viewer.camera;
-
-    glLoadIdentity();
-    gluLookAt(camera.eyeX, camera.eyeY, camera.eyeZ, camera.eyeX + 10 * camera.dirX, camera.eyeY + 10 * camera.dirY,
-              camera.eyeZ + 10 * camera.dirZ, 0, 1, 0);
-    // No clear colour or depth is ever set: the initial black and 1.0.
+    loadFrameView(viewer.camera);
+    // No clear colour or depth is ever set (the end-to-end tests' hook aside, test_hooks.h): the
+    // initial black and 1.0.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
-    glCallList(scene.terrainList);
+    drawTerrain(viewer, scene);
 
     if (viewer.settings.water) {
         viewer.water.texture = scene.waterTexture;
@@ -49,7 +50,41 @@ void display(Viewer& viewer) {
     glPopAttrib();
     endOverlay();
 
+    saveQueuedScreenshot(viewer);   // F12 reads the frame just drawn, before the swap
     glutSwapBuffers();
+    markFirstFrameDrawn();
+}
+
+void loadFrameView(const Camera& camera) {
+    glLoadIdentity();
+    gluLookAt(camera.eyeX, camera.eyeY, camera.eyeZ, camera.eyeX + 10 * camera.dirX, camera.eyeY + 10 * camera.dirY,
+              camera.eyeZ + 10 * camera.dirZ, 0, 1, 0);
+}
+
+void drawTerrain(Viewer& viewer, const Scene& scene) {
+    ChunkedTerrainState& chunked = viewer.chunked;
+    if (!chunked.active) {
+        glCallList(scene.terrainList);
+        return;
+    }
+    // The frustum and the levels are those of the projection reshape set and the view just loaded.
+    LevelOfDetailParameters levelOfDetail;
+    levelOfDetail.viewportWidth = viewer.windowWidth;
+    levelOfDetail.viewportHeight = viewer.windowHeight;
+    levelOfDetail.fieldOfViewY = kFieldOfViewY;
+    const ViewParameters view = frameViewParameters(viewer.camera, viewer.aspectRatio, chunked.farPlane);
+    const ChunkSelection selection = selectChunksForView(chunked.terrain, view, levelOfDetail);
+    chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
+}
+
+double farPlane(const Viewer& viewer) { return viewer.chunked.active ? viewer.chunked.farPlane : kDefaultFarPlane; }
+
+void idle(Viewer& viewer) {
+    display(viewer);
+    // Only here, never from a redraw: the toolkit runs redraws in its pass over the windows'
+    // deferred work, where a new full-screen window's first redraw would act on the next key
+    // before the events sent to the replaced window were read.
+    actOnQueuedKey(viewer);
 }
 
 void reshape(Viewer& viewer, int width, int height) {
@@ -65,7 +100,7 @@ void reshape(Viewer& viewer, int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, viewer.windowWidth, viewer.windowHeight);
-    gluPerspective(45.0, viewer.aspectRatio, 0.1, 1000.0);
+    gluPerspective(kFieldOfViewY, viewer.aspectRatio, kNearPlane, farPlane(viewer));
 
     // The next frame replaces this view with its own, which looks the same way.
     const Camera& camera = viewer.camera;

@@ -1,13 +1,17 @@
 // Frame-rate rule, reshape arithmetic and overlay line table.
 #include "app/frame_logic.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize) {
-    frameCount = frameCount + 1;
-    // In 64 bits: the toolkit's millisecond clock is a signed int that may wrap after 24 days.
-    const long long elapsed = (long long)now - lastFpsTime;
-    if (elapsed <= kFpsIntervalMs) return false;
+    // The count is reset at every update; it stops at the largest int rather than overflow.
+    if (frameCount < std::numeric_limits<int>::max()) frameCount = frameCount + 1;
+    // The toolkit's millisecond clock is an int that wraps to negative after 24.8 days: the
+    // interval is the difference modulo 2^32, right across the wrap.
+    const uint32_t elapsed = uint32_t(now) - uint32_t(lastFpsTime);
+    if (elapsed <= uint32_t(kFpsIntervalMs)) return false;
     std::snprintf(fpsText, fpsTextSize, "FPS:%4.2f", frameCount * 1000.0 / double(elapsed));
     lastFpsTime = now;
     frameCount = 0;
@@ -31,4 +35,22 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
         {30.0f, 120.0f, "Esc - Quit"},
         {30.0f, 135.0f, statusText},
     }};
+}
+
+ViewParameters frameViewParameters(const Camera& camera, float aspectRatio, double farPlane) {
+    ViewParameters view;
+    view.eyeX = camera.eyeX;
+    view.eyeY = camera.eyeY;
+    view.eyeZ = camera.eyeZ;
+    view.targetX = camera.eyeX + 10 * camera.dirX;
+    view.targetY = camera.eyeY + 10 * camera.dirY;
+    view.targetZ = camera.eyeZ + 10 * camera.dirZ;
+    view.upX = 0;
+    view.upY = 1;
+    view.upZ = 0;
+    view.fieldOfViewY = kFieldOfViewY;
+    view.aspect = aspectRatio;
+    view.nearPlane = kNearPlane;
+    view.farPlane = farPlane;
+    return view;
 }

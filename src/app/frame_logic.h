@@ -2,6 +2,9 @@
 // and the overlay's line table. No GL here; frame.cpp applies them.
 #pragma once
 
+#include "app/camera.h"
+#include "terrain/frustum.h"
+
 #include <array>
 #include <cstddef>
 
@@ -9,10 +12,17 @@ constexpr size_t kFpsTextSize = 60;      // bytes of the frame-rate line, termin
 constexpr size_t kStatusTextSize = 84;   // bytes of the display-mode line, terminating zero included
 constexpr int kFpsIntervalMs = 1000;     // the figure is refreshed once more than this has passed
 
-// Counts one frame drawn at elapsed time now (ms since the toolkit started). When more than
-// 1000 ms have passed since lastFpsTime, writes "FPS:%4.2f" of frameCount x 1000.0 / elapsed
-// into fpsText (bounded by fpsTextSize), sets lastFpsTime = now and frameCount = 0, and returns
-// true; otherwise only the count grows.
+// The perspective of every frame: 45 degrees vertically, near plane 0.1, and the default scene's
+// far plane (a named heightmap's reaches its whole map instead).
+constexpr double kFieldOfViewY = 45.0;
+constexpr double kNearPlane = 0.1;
+constexpr double kDefaultFarPlane = 1000.0;
+
+// Counts one frame drawn at elapsed time now (ms since the toolkit started, an int that wraps).
+// When more than 1000 ms have passed since lastFpsTime, the interval taken modulo 2^32, writes
+// "FPS:%4.2f" of frameCount x 1000.0 / elapsed into fpsText (bounded by fpsTextSize), sets
+// lastFpsTime = now and frameCount = 0, and returns true; otherwise only the count grows, up to
+// the largest int.
 bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize);
 
 // The size a reshape stores: a height of 0 taken as 1, the width unchanged (0 included), and the
@@ -35,3 +45,8 @@ constexpr int kOverlayLineCount = 9;
 
 // The nine lines in drawing order: title, frame rate, six help lines, display mode.
 std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, const char* statusText);
+
+// The view a frame draws with, as the chunk selection needs it: gluLookAt's eye, its target (the
+// eye plus ten lengths of the view direction, summed in float as the frame's call sums them) and
+// up vector, and the perspective reshape sets with the stored aspect ratio and the far plane.
+ViewParameters frameViewParameters(const Camera& camera, float aspectRatio, double farPlane);

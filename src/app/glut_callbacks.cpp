@@ -7,9 +7,12 @@
 #include "app/data_paths.h"
 #include "app/display_modes.h"
 #include "app/frame.h"
+#include "app/heightmap_messages.h"
 #include "app/scene_settings.h"
 #include "app/startup.h"
 #include "app/viewer.h"
+#include "app/window_focus.h"
+#include "terrain/height_field.h"
 #include "timing/startup_times.h"
 
 #include <GL/freeglut.h>
@@ -24,35 +27,40 @@ Viewer viewer;
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) { ::keyboard(viewer, key); }
 
-void specialKeyDown(int key, int /*x*/, int /*y*/) {
-    if (actOnSpecialKey(viewer, key)) registerCallbacks();   // a full-screen window is current
-    rebuildStatusText(viewer);
-}
+void specialKeyDown(int key, int /*x*/, int /*y*/) { pressSpecialKey(viewer, key); }
 
-void specialKeyUp(int key, int /*x*/, int /*y*/) { arrowKeyUp(viewer.camera, key); }
+void specialKeyUp(int key, int /*x*/, int /*y*/) { releaseSpecialKey(viewer, key); }
 
 void mouseMotion(int x, int y) { ::mouseMotion(viewer.camera, x, y); }
 
 void mouseButton(int button, int state, int x, int y) { ::mouseButton(viewer.camera, button, state, x, y); }
 
-void display() {
-    ::display(viewer);
-    markFirstFrameDrawn();
-}
+void display() { ::display(viewer); }
+
+void idle() { ::idle(viewer); }
 
 void reshape(int width, int height) { ::reshape(viewer, width, height); }
 
 }  // namespace
 
-void registerCallbacks() {
-    glutIgnoreKeyRepeat(1);
+void registerInputCallbacks() {
+    // A held key yields one press and one release. The toolkit's way to drop repeats asks the
+    // server whether a key is down when its release is handled, which mistakes a release handled
+    // late, after a scene set-up, for a repeat whenever the key has been pressed again meanwhile,
+    // and then drops the next press. Where the server reports repeats as presses alone, the
+    // viewer drops them itself.
+    glutIgnoreKeyRepeat(viewer.keyRepeatsArePresses ? 0 : 1);
     glutKeyboardFunc(keyboard);
     glutSpecialFunc(specialKeyDown);
     glutSpecialUpFunc(specialKeyUp);
     glutMotionFunc(mouseMotion);
     glutMouseFunc(mouseButton);
+}
+
+void registerCallbacks() {
+    registerInputCallbacks();
     glutDisplayFunc(display);
-    glutIdleFunc(display);   // global: frames follow one another whenever the loop is idle
+    glutIdleFunc(idle);   // global: frames follow one another whenever the loop is idle
     glutReshapeFunc(reshape);
     initScene(viewer);
 }
@@ -87,11 +95,21 @@ int runViewer(int argc, char** argv) {
     const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
     if (!defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
     if (!defaultScene) markStartupPhase("rescale+normals");
+    // A named heightmap is drawn in chunks with levels of detail (the default scene and the demo
+    // keep the single list), built once here: plain arrays, no window or GL needed.
+    if (viewer.settings.source == SceneSource::NamedHeightmap &&
+        useChunkedTerrain(viewer, options.lodTint) != kChunkedTerrainOk) {
+        std::fprintf(stderr, "%s\n",
+                     cannotReadHeightmapLine(viewer.settings.heightmapPath, HeightmapProblem::OutOfMemory).c_str());
+        return kExitFailure;
+    }
+    if (viewer.chunked.active) markStartupPhase("chunks");
 
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);
     glutInitWindowSize(640, 480);
     viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
+    viewer.keyRepeatsArePresses = reportKeyRepeatsAsPresses();
     markStartupPhase("window");
 
     // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.

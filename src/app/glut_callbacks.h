@@ -13,3 +13,7 @@ int runViewer(int argc, char** argv);
 // Registers every callback on the current window (and the global idle callback), then sets up
 // the viewer's scene in that window's rendering context. Runs again for each full-screen window.
 void registerCallbacks();
+
+// The first part of registerCallbacks: key-repeat suppression and the keyboard, special-key,
+// special-key-up, motion and mouse callbacks on the current window, and nothing else.
+void registerInputCallbacks();

@@ -2,6 +2,7 @@
 #include "app/viewer.h"
 
 #include "app/out_of_memory.h"
+#include "app/test_hooks.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,14 +48,22 @@ void initScene(Viewer& viewer) {
         TerrainTextureJob texture(viewer.heightField, viewer.textureSampling, viewer.textureImage,
                                   viewer.settings.texturesFolder);
         scene.terrainTexture = texture.name();
-        making = "the terrain display list";
-        const CompiledTerrainList terrain =
-            compileTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
-        markStartupPhase("list");
+        int triangleCounter = 0;
+        if (viewer.chunked.active) {
+            // The chunks were built once, outside any context; this context only needs its
+            // texture. The line reports the figure the single list would have printed.
+            triangleCounter = viewer.chunked.terrain.singleListTriangleCounter;
+        } else {
+            making = "the terrain display list";
+            const CompiledTerrainList terrain =
+                compileTerrainList(viewer.heightField, scene.terrainTexture, 0.0f, 0.0f, 0.0f);
+            markStartupPhase("list");
+            scene.terrainList = terrain.list;
+            triangleCounter = terrain.triangleCounter;
+        }
         making = "the terrain texture";
         texture.finish();
-        printTrianglesCreated(terrain.triangleCounter);
-        scene.terrainList = terrain.list;
+        printTrianglesCreated(triangleCounter);
         viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
         glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
@@ -67,6 +78,11 @@ void initScene(Viewer& viewer) {
         initWater(viewer.water, viewer.settings.texturesFolder);
         scene.waterTexture = viewer.water.texture;
         markStartupPhase("water");
+
+        // Only under the end-to-end tests' hook; otherwise the initial black stays.
+        if (const std::optional<ClearColour> clear = testClearColour()) {
+            glClearColor(clear->red, clear->green, clear->blue, 1.0f);
+        }
     } catch (const std::bad_alloc&) {
         exitOutOfMemory(viewer, making);
     }
@@ -74,7 +90,7 @@ void initScene(Viewer& viewer) {
 
 void exitOutOfMemory(Viewer& viewer, const char* what) {
     // As for Esc, a full-screen mode is left first so the display gets its video mode back.
-    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
+    leaveGameModeToQuit(viewer);
     const std::string line = outOfMemoryLine(what, viewer.heightField.width, viewer.heightField.depth);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::exit(kOutOfMemoryExitStatus);
@@ -89,11 +105,31 @@ void markFirstFrameDrawn() {
     markStartupPhase("first-frame");
 }
 
+int useChunkedTerrain(Viewer& viewer, bool tintLevels) {
+    ChunkedTerrain terrain;
+    const int status = buildChunkedTerrain(viewer.heightField, 0.0f, 0.0f, 0.0f, terrain);
+    if (status != kChunkedTerrainOk) return status;
+    viewer.chunked.terrain = std::move(terrain);
+    viewer.chunked.farPlane = farPlaneForTerrain(viewer.chunked.terrain);
+    viewer.chunked.tintLevels = tintLevels;
+    viewer.chunked.active = true;
+    return status;
+}
+
 void keyboard(Viewer& viewer, unsigned char key) {
     if (key != kEscapeKey) return;
+    // Function keys pressed before it are acted on first: Esc then waits its turn.
+    if (!viewer.queuedKeys.empty()) {
+        viewer.queuedKeys.push_back({false, key});
+        return;
+    }
+    quitViewer(viewer);
+}
+
+void quitViewer(Viewer& viewer) {
     // No GL object is released and no further frame is drawn. A full-screen mode is left first
     // so the display gets its own video mode back (the process ending does not restore it).
-    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
+    leaveGameModeToQuit(viewer);
     freeHeightField(viewer.heightField);
     std::exit(0);
 }

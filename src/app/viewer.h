@@ -7,9 +7,14 @@
 #include "app/frame_logic.h"
 #include "app/scene.h"
 #include "app/scene_settings.h"
+#include "app/window_focus.h"
+#include "terrain/chunked_terrain.h"
+#include "terrain/chunked_terrain_gl.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
 #include "water/water.h"
+
+#include <deque>
 
 // Place and size of the start-up window, saved when a game mode is entered from it.
 struct WindowGeometry {
@@ -17,12 +22,26 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// How a named heightmap's terrain is drawn: in chunks with levels of detail (chunked_terrain.h),
+// built once from the loaded and rescaled field. The vertex arrays live outside any rendering
+// context, so a full-screen window draws them with nothing but a texture of its own. Inactive for
+// the default scene and the demo, which draw the single display list.
+struct ChunkedTerrainState {
+    bool active = false;       // set once the chunks are built: frames draw them, not the list
+    bool tintLevels = false;   // --lod-tint: each chunk in the colour of its level
+    ChunkedTerrain terrain;
+    double farPlane = 1000.0;  // world units; reaches the whole map from any point of it
+    // What the latest frame drew of the terrain, for benchmarks and tests; not shown on screen.
+    ChunkDrawStatistics lastFrame;
+};
+
 // Who writes what: the process entry sets the settings, loads the height field with its texture
 // sampling and water placement, and records startupWindow; the input
 // callbacks change the camera's speeds, drag and mode; the frame moves the camera, counts frames
-// and animates the water; reshape and the function keys store the window size; the
-// special-key callback writes statusText, the game-mode data and screenshotCount; every scene
-// set-up adds a scene and sets the eye height; Esc releases the height field.
+// and animates the water; reshape and the function keys store the window size; the key
+// callbacks queue the function keys (and an Esc behind them), which the frame acts on one at a
+// time, writing statusText, the game-mode data and screenshotCount; every scene set-up adds a
+// scene and sets the eye height; Esc releases the height field.
 struct Viewer {
     // What the run shows and where its files are, set by the process entry before the heightmap
     // is loaded; with no argument the default scene's.
@@ -51,6 +70,15 @@ struct Viewer {
     // active, else the start-up window; 0 (also the start-up window) until a game mode is entered.
     int displayedWindow = 0;
     WindowGeometry startupGeometry;
+    KeyboardFocus focusBeforeGameMode;   // the keyboard focus when the first game mode was entered
+
+    // Keys whose action waits for the frame, oldest first: F1 to F4 and F12, and Esc when it
+    // comes while others wait (see display_modes.h).
+    std::deque<QueuedKey> queuedKeys;
+    // True when the X server reports a held key's repeats as presses alone: the viewer then
+    // drops repeats itself (heldKeys) and the toolkit passes every key event on.
+    bool keyRepeatsArePresses = false;
+    HeldKeys heldKeys;
 
     int screenshotCount = 0;   // number of the next screenshot file; every write attempt uses one
 
@@ -63,11 +91,14 @@ struct Viewer {
     // The synthesised texture's bytes, kept from one scene set-up to the next so that each
     // full-screen entry refills the same pages instead of mapping new ones.
     TextureBytes textureImage;
+
+    ChunkedTerrainState chunked;   // a named heightmap's terrain; written by useChunkedTerrain
 };
 
 // Sets up a new scene for the current window in its rendering context: GL enables, terrain
-// texture, terrain list, eye height at the ground of world (0, 0), light, water. When any of it
-// cannot get its memory, ends the process as exitOutOfMemory does.
+// texture, terrain list (for chunks, only the line the list would print), eye height at the
+// ground of world (0, 0), light, water. When any of it cannot get its memory, ends the process
+// as exitOutOfMemory does.
 void initScene(Viewer& viewer);
 
 // Leaves any game mode, prints outOfMemoryLine(what, the field's width and depth) on standard
@@ -78,6 +109,16 @@ void initScene(Viewer& viewer);
 // drawn and marks the first frame, once per process; otherwise does nothing.
 void markFirstFrameDrawn();
 
-// Normal-key handling: Esc leaves any game mode, releases the height field and ends the process
-// with status 0; every other key does nothing.
+// For a named heightmap, once it is loaded and rescaled: builds the chunks of viewer.heightField
+// and makes every scene set-up and frame from then on use them instead of the single list, with
+// the levels tinted when tintLevels is set. Returns buildChunkedTerrain's status; on failure
+// (kChunkedTerrainOutOfMemory for a map too large for the memory) the viewer is unchanged.
+int useChunkedTerrain(Viewer& viewer, bool tintLevels);
+
+// Normal-key handling: Esc quits at once, or after the function keys queued before it have been
+// acted on; every other key does nothing.
 void keyboard(Viewer& viewer, unsigned char key);
+
+// Leaves any game mode (the keyboard focus going back where it was before), releases the height
+// field and ends the process with status 0, drawing no further frame.
+[[noreturn]] void quitViewer(Viewer& viewer);

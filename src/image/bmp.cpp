@@ -73,20 +73,26 @@ struct Layout {
     bool topDown = false;    // first stored row is the top one
     uint32_t bits = 0;
     uint32_t compression = kCompressionRgb;
+    bool hasFileHeader = false;
+    uint64_t fileOffBits = 0;       // the file header's pixel offset
+    uint64_t tableOffset = 0;       // first byte after the headers and masks: the colour table
+    uint64_t tableBytes = 0;        // bytes of the colour table the header declares
+    uint32_t paletteEntryBytes = 3; // B, G, R after a core header, B, G, R, unused after an info header
     uint64_t colourCount = 0;       // palette images: indices must stay below this
     std::vector<Rgb> palette;       // the first min(colourCount, 256) entries
     Channel red, green, blue;       // direct-colour images
     uint64_t pixelOffset = 0;       // from the start of the buffer, <= size
 };
 
-// Reads the headers, colour table and masks. On success layout.pixelOffset lies within size.
-DibError readLayout(const uint8_t* bytes, size_t size, Layout& layout) {
+// Reads the file header, the bitmap header and the masks, checked against a file of size bytes,
+// and bounds the image's size. Reads nothing past the first kDibLeadBytes bytes, so bytes need
+// hold only min(size, kDibLeadBytes) of them.
+DibError readHeaders(const uint8_t* bytes, size_t size, uint64_t maxImageBytes, Layout& layout) {
     uint64_t headerStart = 0;
-    bool hasFileHeader = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-    uint64_t fileOffBits = 0;
-    if (hasFileHeader) {
+    layout.hasFileHeader = size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    if (layout.hasFileHeader) {
         if (size < kFileHeaderSize) return DibError::ConversionError;
-        fileOffBits = readU32(bytes + 10);
+        layout.fileOffBits = readU32(bytes + 10);
         headerStart = kFileHeaderSize;
     }
     if (size - headerStart < 4) return DibError::ConversionError;
@@ -98,7 +104,6 @@ DibError readLayout(const uint8_t* bytes, size_t size, Layout& layout) {
     int64_t width = 0;
     int64_t height = 0;
     uint64_t declaredColours = 0;
-    uint32_t paletteEntryBytes = 3;
     if (headerSize == kCoreHeaderSize) {
         // Core header: unsigned 16-bit sizes, no compression, no colour count.
         width = readU16(header + 4);
@@ -110,7 +115,7 @@ DibError readLayout(const uint8_t* bytes, size_t size, Layout& layout) {
         layout.bits = readU16(header + 14);
         layout.compression = readU32(header + 16);
         declaredColours = readU32(header + 32);
-        paletteEntryBytes = 4;
+        layout.paletteEntryBytes = 4;
     }
 
     if (layout.compression > kCompressionBitfields) return DibError::ConversionError;
@@ -154,22 +159,41 @@ DibError readLayout(const uint8_t* bytes, size_t size, Layout& layout) {
         if (tableEntries == 0) tableEntries = uint64_t(1) << layout.bits;
         layout.colourCount = tableEntries;
     }
-    uint64_t tableBytes = tableEntries * paletteEntryBytes;  // at most 2^32 x 4
-    if (layout.bits <= 8 || !hasFileHeader) {
-        if (tableBytes > size - offset) return DibError::ConversionError;
-    }
+    layout.tableOffset = offset;
+    layout.tableBytes = tableEntries * layout.paletteEntryBytes;  // at most 2^32 x 4
+
+    // The decoded size is bounded whatever the file holds: run-length codes let a few bytes
+    // describe any size, so the bound, not the file, is what keeps the allocation in proportion.
+    if (width > kMaxDibSide || height > kMaxDibSide || uint64_t(width) * uint64_t(height) * 3 > maxImageBytes)
+        return DibError::OutOfMemory;
+    return DibError::None;
+}
+
+// Bytes of the colour table that the decoder reads: all of a palette image's, and a bare
+// bitmap's whatever its depth (its pixels follow the table); none in a "BM" file otherwise.
+uint64_t tableBytesRead(const Layout& layout) {
+    return layout.bits <= 8 || !layout.hasFileHeader ? layout.tableBytes : 0;
+}
+
+// Reads the headers, colour table and masks. On success layout.pixelOffset lies within size.
+DibError readLayout(const uint8_t* bytes, size_t size, uint64_t maxImageBytes, Layout& layout) {
+    DibError error = readHeaders(bytes, size, maxImageBytes, layout);
+    if (error != DibError::None) return error;
+
+    const uint64_t offset = layout.tableOffset;
+    if (tableBytesRead(layout) > size - offset) return DibError::ConversionError;
     if (layout.bits <= 8) {
-        uint64_t kept = tableEntries < 256 ? tableEntries : 256;
+        uint64_t kept = layout.colourCount < 256 ? layout.colourCount : 256;
         layout.palette.resize(kept);
         for (uint64_t i = 0; i < kept; ++i) {
-            const uint8_t* entry = bytes + offset + i * paletteEntryBytes;  // B, G, R (, unused)
+            const uint8_t* entry = bytes + offset + i * layout.paletteEntryBytes;  // B, G, R (, unused)
             layout.palette[i].b = entry[0];
             layout.palette[i].g = entry[1];
             layout.palette[i].r = entry[2];
         }
     }
 
-    layout.pixelOffset = hasFileHeader ? fileOffBits : offset + tableBytes;
+    layout.pixelOffset = layout.hasFileHeader ? layout.fileOffBits : offset + layout.tableBytes;
     if (layout.pixelOffset > size) return DibError::ConversionError;
     return DibError::None;
 }
@@ -285,8 +309,12 @@ DibError decodeRunLength(const Layout& layout, const uint8_t* bytes, size_t size
             unsigned dx = bytes[position];
             unsigned dy = bytes[position + 1];
             position += 2;
-            // The target must be a pixel of the image, or just past the end of its row.
-            if (y + dy >= height || x + dx > width) return DibError::ConversionError;
+            // The target must be a pixel of the image or just past the end of its row; or the
+            // start of the row after the last, where an end of line on the last row also leads
+            // (what follows is then taken as after that end of line).
+            const bool inImage = y + dy < height && x + dx <= width;
+            const bool pastLastRow = y + dy == height && x + dx == 0;
+            if (!inImage && !pastLastRow) return DibError::ConversionError;
             x += dx;
             y += dy;
         } else {
@@ -311,24 +339,19 @@ std::unique_ptr<RgbImage> decode(const uint8_t* bytes, size_t size, uint64_t max
                                  DibError& error) {
     if (bytes == nullptr) size = 0;
     Layout layout;
-    error = readLayout(bytes, size, layout);
+    error = readLayout(bytes, size, maxImageBytes, layout);
     if (error != DibError::None) return nullptr;
 
     bool runLength = layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4;
     error = runLength ? decodeRunLength(layout, bytes, size, nullptr) : checkUncompressedData(layout, size);
     if (error != DibError::None) return nullptr;
 
-    uint64_t imageBytes = 0;
-    if (!multiply(uint64_t(layout.width) * uint64_t(layout.height), 3, imageBytes) ||
-        imageBytes > maxImageBytes || imageBytes > std::numeric_limits<size_t>::max()) {
-        error = DibError::OutOfMemory;
-        return nullptr;
-    }
-
+    // Within the bound readHeaders checked, so the size fits size_t.
+    const size_t imageBytes = size_t(layout.width) * size_t(layout.height) * 3;
     std::unique_ptr<RgbImage> image;
     try {
         image = std::make_unique<RgbImage>();
-        image->data.resize(static_cast<size_t>(imageBytes));  // zero: skipped RLE pixels are black
+        image->data.resize(imageBytes);  // zero: skipped RLE pixels are black
     } catch (const std::bad_alloc&) {
         error = DibError::OutOfMemory;
         return nullptr;
@@ -366,4 +389,30 @@ std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError*
 
 std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError* error) {
     return decodeDib(bytes, size, error, kMaxDibImageBytes);
+}
+
+DibError measureDibFile(const uint8_t* lead, size_t leadSize, uint64_t fileSize, DibFileExtent& extent) {
+    extent = DibFileExtent();
+    if (lead == nullptr) leadSize = 0;
+    const uint64_t wanted = fileSize < kDibLeadBytes ? fileSize : kDibLeadBytes;
+    if (leadSize < wanted || fileSize > std::numeric_limits<size_t>::max()) return DibError::CannotRead;
+    Layout layout;
+    const DibError error = readHeaders(lead, static_cast<size_t>(fileSize), kMaxDibImageBytes, layout);
+    if (error != DibError::None) return error;
+
+    extent.leadBytes = layout.tableOffset + tableBytesRead(layout);
+    extent.pixelOffset = layout.hasFileHeader ? layout.fileOffBits : layout.tableOffset + layout.tableBytes;
+    extent.pixelsMovable = layout.hasFileHeader;
+    const uint64_t width = uint64_t(layout.width), height = uint64_t(layout.height);
+    if (layout.compression == kCompressionRle8 || layout.compression == kCompressionRle4) {
+        // Every code a stream needs moves on by at least one pixel or row: a delta of one pixel,
+        // 4 bytes, is the dearest way past a pixel, a delta of one row (or an end of line) past a
+        // row, and the end of the bitmap takes 2. Codes that move nothing add no pixels.
+        extent.pixelBytes = 4 * width * height + 4 * height + 2;
+    } else {
+        uint64_t stride = 0, pixelBytes = 0;
+        rowSizes(layout, stride, pixelBytes);
+        extent.pixelBytes = stride * height;
+    }
+    return DibError::None;
 }

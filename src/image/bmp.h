@@ -29,11 +29,12 @@ enum class DibError {
 // The message text for an error, with path substituted where the text has %s.
 std::string dibErrorMessage(DibError error, const char* path);
 
-// Largest decoded image, in bytes of `data` (sizeX x sizeY x 3), that decodeDib hands out by
-// default. Larger images are refused as OutOfMemory. Uncompressed images are refused long before
-// this unless the file holds their pixels; the cap is what bounds run-length images, whose
-// end-of-line, delta and end-of-bitmap codes let a few bytes describe any size.
-constexpr uint64_t kMaxDibImageBytes = uint64_t(1) << 30;
+// Largest width and height decodeDib hands out, and the largest decoded image in bytes of
+// `data` (sizeX x sizeY x 3) by default. Larger images are refused as OutOfMemory, whatever the
+// file holds: run-length images, whose end-of-line, delta and end-of-bitmap codes let a few bytes
+// describe any size, are bounded only by this.
+constexpr int32_t kMaxDibSide = 8192;
+constexpr uint64_t kMaxDibImageBytes = uint64_t(kMaxDibSide) * kMaxDibSide * 3;
 
 // Decodes a "BM" file or a bare bitmap (header at byte 0) from memory. Returns the image, or
 // null with *error set (error may be null).
@@ -44,14 +45,17 @@ constexpr uint64_t kMaxDibImageBytes = uint64_t(1) << 30;
 // bottom row first whatever the file's order.
 // Choices where the format leaves room:
 // - zero or negative width, zero height: ConversionError;
+// - a width or height above kMaxDibSide, or more than maxImageBytes of data: OutOfMemory, found
+//   from the headers alone, before the colour table and the pixels are looked at;
 // - RLE on the other depth (RLE8 at 4 bits, RLE4 at 8 bits), bit fields on other depths:
 //   ConversionError;
 // - bit-field masks are taken as they are: a channel is the bits from the mask's lowest to its
 //   highest set bit; a zero mask gives 0; narrower channels widen to 8 bits with rounding
 //   (v * 255 / (2^n - 1)), wider ones keep their top 8 bits;
 // - pixels that RLE codes skip (delta, early end of line or of bitmap) are black;
-// - RLE data may end without an end-of-bitmap code once every row is complete; end-of-line codes
-//   after the last row are ignored, pixels or deltas there are refused;
+// - RLE data may end without an end-of-bitmap code once every row is complete; a delta may lead
+//   to the start of the row after the last, as an end of line on the last row does; end-of-line
+//   codes after the last row are ignored, pixels or deltas that move there are refused;
 // - the uncompressed last row need not carry its padding bytes;
 // - for a bare bitmap the colour table at the header's count is skipped before the pixels, also
 //   at 16 to 32 bits; in a "BM" file the pixels are where the file header says.
@@ -61,9 +65,32 @@ std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError*
 std::unique_ptr<RgbImage> decodeDib(const uint8_t* bytes, size_t size, DibError* error,
                                     uint64_t maxImageBytes);
 
-// Reads the file at path into memory and decodes it. On failure prints one line
-// "Error: <message>" to standard error and returns null. A path that does not open, is not a
-// regular file, or whose read fails, gives CannotRead.
+// The bytes at the start of a file that measureDibFile reads: the file header, the info header
+// and the bit-field masks.
+constexpr size_t kDibLeadBytes = 14 + 40 + 12;
+
+// What of a file decodeDib can use, in two spans: from the start, the headers, masks and the
+// colour table it reads; then the pixels. Nothing the decoder could use lies outside them.
+struct DibFileExtent {
+    uint64_t leadBytes = 0;      // from byte 0
+    uint64_t pixelOffset = 0;    // where the pixels start
+    uint64_t pixelBytes = 0;     // the most pixel bytes a decode can use from there
+    // A "BM" file: its pixels may be read to right after the lead, with the file header's pixel
+    // offset (bytes 10 to 13) set to leadBytes, and decode the same.
+    bool pixelsMovable = false;
+};
+
+// Judges a file of fileSize bytes from its first min(fileSize, kDibLeadBytes) bytes, given in
+// lead, before anything else is read: the header checks of decodeDib, the size bound included,
+// come first, so an error here is the one decodeDib would give the whole file. A lead shorter
+// than that, or a file too large to hold in memory, is CannotRead. The spans may reach past the
+// end of the file; the decoder refuses a file that ends before what its header declares.
+DibError measureDibFile(const uint8_t* lead, size_t leadSize, uint64_t fileSize, DibFileExtent& extent);
+
+// Reads the file at path and decodes it: its headers first (measureDibFile), then no more of it
+// than they show the decoder can use. On failure prints one line "Error: <message>" to standard
+// error and returns null. A path that does not open, is not a regular file, or whose read fails,
+// gives CannotRead.
 std::unique_ptr<RgbImage> loadDibImage(const char* path);
 
 // Null for a null path or a file that cannot be opened for reading (no message); otherwise as

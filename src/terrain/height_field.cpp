@@ -3,6 +3,7 @@
 #include "terrain/height_field.h"
 
 #include "image/tga.h"
+#include "terrain/array_allocation.h"
 #include "terrain/normals.h"
 #include "timing/startup_times.h"
 
@@ -24,19 +25,6 @@ const std::array<float, 256>& byteQuotients() {
         return quotients;
     }();
     return table;
-}
-
-// Resizes an array of the field, reporting an allocation failure instead of throwing.
-template <typename T>
-bool allocate(std::vector<T>& array, size_t count) {
-    try {
-        array.assign(count, T());
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -64,9 +52,9 @@ HeightFieldStatus heightFieldFromTgaImage(HeightField& field, TgaImage& image, i
     const size_t count = size_t(field.width) * size_t(field.depth);
     if (count > maxSamples) return HeightFieldStatus::OutOfMemory;
 
-    if (!allocate(field.heights, count)) return HeightFieldStatus::OutOfMemory;
-    if (withNormals != 0 && !allocate(field.normals, count)) return HeightFieldStatus::OutOfMemory;
-    if (bytes == 4 && !allocate(field.colours, count * 3)) return HeightFieldStatus::OutOfMemory;
+    if (!allocateArray(field.heights, count)) return HeightFieldStatus::OutOfMemory;
+    if (withNormals != 0 && !allocateArray(field.normals, count)) return HeightFieldStatus::OutOfMemory;
+    if (bytes == 4 && !allocateArray(field.colours, count * 3)) return HeightFieldStatus::OutOfMemory;
 
     // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
     // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
@@ -146,6 +134,7 @@ HeightFieldStatus scaleHeightField(HeightField& field, float minimum, float maxi
     }
 
     std::printf("terrainScale:: %f %f %f %f %f %f\n", minimum, maximum, lowest, highest, range, lastT);
+    std::fflush(stdout);   // a progress line: seen at once when the output is a pipe or a file
 
     if (field.hasNormals()) computeVertexNormals(field);
     return HeightFieldStatus::Ok;

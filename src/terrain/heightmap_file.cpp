@@ -5,6 +5,7 @@
 #include "image/file_io.h"
 #include "image/png_heightmap.h"
 #include "image/tga.h"
+#include "terrain/array_allocation.h"
 #include "terrain/normals.h"
 #include "timing/startup_times.h"
 
@@ -27,18 +28,6 @@ constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 uint32_t bigEndian32(const uint8_t* bytes) {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
-
-template <typename T>
-bool allocate(std::vector<T>& array, size_t count) {
-    try {
-        array.assign(count, T());
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
 }
 
 // Image types a TGA header may carry: none (0), colour-mapped, true-colour and grey, each plain
@@ -93,7 +82,7 @@ HeightmapFileStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSi
     // The header read already counts even where the file reports a smaller size (a file of the
     // proc file system reports none).
     std::vector<uint8_t> bytes;
-    if (!allocate(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapFileStatus::OutOfMemory;
+    if (!allocateArray(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapFileStatus::OutOfMemory;
     std::memcpy(bytes.data(), header, headerCount);
     // A file that shrinks while it is read is decoded as far as it goes (and found cut short).
     const size_t read = headerCount + std::fread(bytes.data() + headerCount, 1, bytes.size() - headerCount, file);
@@ -106,7 +95,7 @@ HeightmapFileStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSi
 
     const size_t count = size_t(decoded.width) * size_t(decoded.depth);
     if (count > maxSamples) return HeightmapFileStatus::TooLarge;
-    if (withNormals != 0 && !allocate(field.normals, count)) return HeightmapFileStatus::OutOfMemory;
+    if (withNormals != 0 && !allocateArray(field.normals, count)) return HeightmapFileStatus::OutOfMemory;
     field.width = decoded.width;
     field.depth = decoded.depth;
     field.heights = std::move(decoded.heights);

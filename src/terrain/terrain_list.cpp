@@ -49,4 +49,7 @@ CompiledTerrainList compileTerrainList(const HeightField& field, GLuint texture,
     return CompiledTerrainList{list, layout.triangleCounter};
 }
 
-void printTrianglesCreated(int triangleCounter) { std::printf("%d triangles created\n", triangleCounter); }
+void printTrianglesCreated(int triangleCounter) {
+    std::printf("%d triangles created\n", triangleCounter);
+    std::fflush(stdout);   // a progress line: seen at once when the output is a pipe or a file
+}

@@ -21,7 +21,7 @@ void resetWater(WaterSurface& water) {
 }
 
 float advanceWaterPhase(float phase) {
-    phase = phase + kWaterPhaseStep;
+    phase = float(double(phase) + kWaterPhaseStep);
     if (phase >= kWaterPhasePeriod) {
         // fmod is exact; for a phase below two periods it equals phase - period.
         phase = float(std::fmod(double(phase), double(kWaterPhasePeriod)));

@@ -6,7 +6,7 @@
 
 constexpr int kWaterGridSize = 64;
 constexpr int kWaterCentre = 32;          // grid point the rings run out from
-constexpr float kWaterPhaseStep = 0.01f;  // phase advance per frame
+constexpr double kWaterPhaseStep = 0.01;  // phase advance per frame, added in double
 
 // Wave number: a float 0.3 times the double 6.28318, so the product is a double (1.8849541).
 constexpr double kWaterWaveNumber = 0.3f * 6.28318;
@@ -52,8 +52,8 @@ struct WaterVertex {
 // amplitude 2, every phase 0.
 void resetWater(WaterSurface& water);
 
-// One frame's advance of one phase: + 0.01 as a float, then one whole period subtracted once the
-// phase reaches it. Keeping phases in [0, period) keeps the step 0.01 to float precision after
+// One frame's advance of one phase: the float phase plus the double 0.01, stored back as a float
+// (what phase + 0.01 is in C), then one whole period subtracted once the phase reaches it. Keeping phases in [0, period) keeps the step 0.01 to float precision after
 // any number of frames (an unbounded float phase speeds up past 2^16 and freezes past 2^18).
 float advanceWaterPhase(float phase);
 

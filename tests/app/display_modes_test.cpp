@@ -1,6 +1,7 @@
-// Status line and function-key mode table.
+// Status line, function-key mode table, what a game-mode entry records and the held-key record.
 #include "app/display_modes.h"
 #include "app/frame_logic.h"
+#include "app/viewer.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -51,6 +52,47 @@ TEST(GameModeKeys, Table) {
         EXPECT_LT(std::strlen(mode->modeString), kGameModeStringSize);
     }
     for (int key : {GLUT_KEY_F4, GLUT_KEY_F12, GLUT_KEY_UP, GLUT_KEY_F5}) EXPECT_EQ(gameModeForKey(key), nullptr) << key;
+}
+
+TEST(GameModeEntry, AFailedEntryLeavesEverythingAsAnImpossibleMode) {
+    // glutEnterGameMode can fail although the mode was reported possible: its 0 changes nothing,
+    // so the start-up window keeps its size and the frames stay in it.
+    Viewer viewer;
+    viewer.startupWindow = 1;
+    viewer.windowWidth = 640;
+    viewer.windowHeight = 480;
+    const GameModeKey& f3 = *gameModeForKey(GLUT_KEY_F3);
+    EXPECT_FALSE(recordGameModeEntry(viewer, f3, 0));
+    EXPECT_EQ(viewer.windowWidth, 640);
+    EXPECT_EQ(viewer.windowHeight, 480);
+    EXPECT_STREQ(viewer.gameModeString, "640x480");
+    EXPECT_EQ(viewer.displayedWindow, 0);
+    EXPECT_EQ(windowOnDisplay(viewer), 1);
+
+    // An entry that worked: the full-screen window is on display, at the mode's size.
+    EXPECT_TRUE(recordGameModeEntry(viewer, f3, 2));
+    EXPECT_EQ(viewer.windowWidth, 1024);
+    EXPECT_EQ(viewer.windowHeight, 768);
+    EXPECT_STREQ(viewer.gameModeString, "1024x768:32");
+    EXPECT_EQ(windowOnDisplay(viewer), 2);
+    // A later failure keeps that one.
+    EXPECT_FALSE(recordGameModeEntry(viewer, *gameModeForKey(GLUT_KEY_F1), 0));
+    EXPECT_EQ(viewer.windowWidth, 1024);
+    EXPECT_STREQ(viewer.gameModeString, "1024x768:32");
+    EXPECT_EQ(windowOnDisplay(viewer), 2);
+}
+
+TEST(HeldKeys, APressOfAKeyStillHeldIsARepeat) {
+    HeldKeys held;
+    EXPECT_TRUE(held.press(GLUT_KEY_F1));
+    EXPECT_FALSE(held.press(GLUT_KEY_F1));   // repeats, reported as presses alone
+    EXPECT_FALSE(held.press(GLUT_KEY_F1));
+    EXPECT_TRUE(held.press(GLUT_KEY_LEFT));  // another key meanwhile
+    held.release(GLUT_KEY_F1);
+    EXPECT_TRUE(held.press(GLUT_KEY_F1));    // pressed again
+    EXPECT_FALSE(held.press(GLUT_KEY_LEFT));
+    held.release(GLUT_KEY_F12);              // a release never pressed here changes nothing
+    EXPECT_TRUE(held.press(GLUT_KEY_F12));
 }
 
 }  // namespace

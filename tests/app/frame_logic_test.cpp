@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -46,6 +47,33 @@ TEST(FrameRate, FirstFigureCountsFromClockStartAndTextIsBounded) {
     char small[6];
     EXPECT_TRUE(countFrame(frameCount, lastFpsTime, 1001, small, sizeof small));
     EXPECT_STREQ(small, "FPS:9");
+}
+
+TEST(FrameRate, IntervalWrapsWithTheToolkitsClock) {
+    // The toolkit's elapsed time is an int that wraps to negative after 24.8 days: the interval
+    // is the wrapping 32-bit difference, so updates go on across the wrap.
+    FrameRate rate;
+    rate.lastFpsTime = INT_MAX - 499;
+    EXPECT_FALSE(rate.frameAt(INT_MIN + 500));   // 1000 ms later: no update
+    EXPECT_TRUE(rate.frameAt(INT_MIN + 501));    // 1001 ms later
+    EXPECT_EQ(rate.lastFpsTime, INT_MIN + 501);
+    EXPECT_STREQ(rate.fpsText, "FPS:2.00");
+    EXPECT_TRUE(rate.frameAt(INT_MIN + 1502));
+    EXPECT_STREQ(rate.fpsText, "FPS:1.00");
+}
+
+TEST(FrameRate, CountStopsAtTheLargestInt) {
+    // A clock that does not move past the interval never resets the count: it stays at INT_MAX.
+    FrameRate rate;
+    rate.lastFpsTime = 100;
+    rate.frameCount = INT_MAX - 1;
+    EXPECT_FALSE(rate.frameAt(200));
+    EXPECT_EQ(rate.frameCount, INT_MAX);
+    EXPECT_FALSE(rate.frameAt(300));
+    EXPECT_EQ(rate.frameCount, INT_MAX);
+    EXPECT_TRUE(rate.frameAt(1200));
+    EXPECT_STREQ(rate.fpsText, "FPS:1952257860.91");   // INT_MAX x 1000.0 / 1100
+    EXPECT_EQ(rate.frameCount, 0);
 }
 
 TEST(Reshape, HeightZeroAndWidthZero) {

@@ -61,12 +61,22 @@ class GameModeSteps:
         shot.image.save_png(os.path.join(viewer.artifact_dir(), name + ".png"))
         return shot
 
-    def enter(self, key):
+    def enter(self, key, quick=False):
         """Presses F1/F2/F3 and waits until the scene has been set up again in
-        the full-screen window and a frame of it is on the screen."""
+        the full-screen window and a frame of it is on the screen. quick: the
+        key as xdotool presses it by default, released 6 ms later, so that the
+        release comes before the switch."""
         textures = self.app.count(TEXTURE_LINE)
         triangles = self.app.count(TRIANGLE_LINE)
-        self.app.key(key)
+        if quick:
+            self.app.x("xdotool", "key", key)
+        else:
+            self.app.key(key)
+        self.wait_entered(key, textures, triangles)
+
+    def wait_entered(self, key, textures, triangles):
+        """Waits for the one scene set-up of an entry that followed those console line counts,
+        and for the full-screen window's first frame on the screen."""
         self.app.wait_stdout(TRIANGLE_LINE, triangles + 1, timeout=90)
 
         def full_screen_window():
@@ -178,6 +188,186 @@ class EscapeInGameMode(GameModeSteps, ViewerTestCase):
         self.check_game_mode_shot(shot, "F1 screenshot on a 640x480 screen")
         self.app.key("Escape")
         self.assertEqual(self.app.wait_exit(10), 0, self.app.diagnostics())
+
+
+def scene_changes(app, what, pause=0.7):
+    """Captures the screen twice, `pause` seconds apart, and fails unless the full-screen
+    window's scene changed in between: a window drawn frame after frame shows the water
+    moving, one that is not drawn any more keeps every pixel."""
+    width, height = app.other_top_windows()[0][1:]
+    first = app.capture(root=True)
+    time.sleep(pause)
+    second = app.capture(root=True)
+    scene = (0, 150, width, height)
+    changed = first.differing_fraction(second, scene, threshold=0)
+    if changed == 0:
+        first.save_png(os.path.join(viewer.artifact_dir(), what + "-first.png"))
+        second.save_png(os.path.join(viewer.artifact_dir(), what + "-second.png"))
+    return changed
+
+
+class FullScreenKeepsDrawing(GameModeSteps, viewer.SharedViewerTestCase):
+    """After a real key event enters a game mode, every frame is drawn in the full-screen
+    window, also while a key or a mouse button pressed in the start-up window is held
+    through the switch and released in full screen: events for either window reach the
+    viewer, and none of them moves the drawing back to the hidden start-up window."""
+
+    SERVER_KIND = "xorg"
+    VIEWER_NAME = "full-screen-frames"
+
+    def setUp(self):
+        super().setUp()
+        if self.app.other_top_windows():
+            self.leave_game_mode()
+        self.app.focus()
+
+    def tearDown(self):
+        if self.app.running() and self.app.other_top_windows():
+            self.leave_game_mode()
+        super().tearDown()
+
+    def test_1_f3_alone(self):
+        self.enter("F3", quick=True)
+        self.assertGreater(scene_changes(self.app, "f3-alone"), 0.002,
+                           "the full-screen picture froze after F3" + self.app.diagnostics())
+
+    def test_2_arrow_key_held_through_f1(self):
+        self.app.key_down("Left")
+        try:
+            self.enter("F1", quick=True)
+            self.assertGreater(scene_changes(self.app, "left-held"), 0.01,
+                               "the full-screen picture froze with Left held")
+        finally:
+            self.app.key_up("Left")
+        self.assertGreater(scene_changes(self.app, "left-released"), 0.002,
+                           "the full-screen picture froze after Left was released")
+
+    def test_3_mouse_button_held_through_f2(self):
+        textures = self.app.count(TEXTURE_LINE)
+        triangles = self.app.count(TRIANGLE_LINE)
+        self.app.mouse_move(320, 300)
+        self.app.mouse_down(1)
+        try:
+            self.app.x("xdotool", "key", "F2")
+            # The toolkit shows the full-screen window, then waits for the button to come up
+            # before it takes the pointer: the release happens in full screen.
+            viewer.wait_until(self.app.other_top_windows, viewer.seconds(20), 0.1,
+                              "the full-screen window")
+        finally:
+            self.app.mouse_up(1)
+        self.wait_entered("F2", textures, triangles)
+        self.assertGreater(scene_changes(self.app, "button-released"), 0.002,
+                           "the full-screen picture froze after the button was released")
+
+
+class QuickKeys(GameModeSteps, viewer.SharedViewerTestCase):
+    """Keys pressed faster than a scene set-up takes are each acted on, in order."""
+
+    SERVER_KIND = "xorg"
+    VIEWER_NAME = "quick-keys"
+
+    def setUp(self):
+        super().setUp()
+        if self.app.other_top_windows():
+            self.leave_game_mode()
+        self.app.focus()
+
+    def test_1_nine_function_keys_12_ms_apart(self):
+        textures = self.app.count(TEXTURE_LINE)
+        triangles = self.app.count(TRIANGLE_LINE)
+        self.app.x("xdotool", "key", "--delay", "12",
+                   "F1", "F2", "F3", "F4", "F1", "F4", "F3", "F2", "F4")
+        # Six entries, each one scene set-up; the last key, F4, leaves the window on display.
+        self.app.wait_stdout(TRIANGLE_LINE, triangles + 6, timeout=120)
+        viewer.wait_until(lambda: not self.app.other_top_windows(), viewer.seconds(20), 0.1,
+                          lambda: "the window back after the final F4" + self.app.diagnostics())
+        time.sleep(viewer.seconds(1.5))
+        self.assertEqual(self.app.count(TEXTURE_LINE), textures + 6, self.app.diagnostics())
+        self.assertEqual(self.app.count(TRIANGLE_LINE), triangles + 6, self.app.diagnostics())
+        self.assertEqual(self.app.other_top_windows(), [])
+        shot = self.screenshot(WINDOW_SIZE, "quick-keys-then-f12")
+        assert_scene(self, shot.image, "F12 after the quick keys")
+        self.assertLessEqual(
+            abs(status_line_width(shot.image) - GLYPH_WIDTH * len(WINDOW_STATUS)), 3)
+
+    def test_2_f12_right_after_f3_saves_the_full_screen_picture(self):
+        number = len([n for n in os.listdir(self.app.workdir) if n.startswith("zorvikscreen")])
+        triangles = self.app.count(TRIANGLE_LINE)
+        self.app.x("xdotool", "key", "--delay", "20", "F3", "F12")
+        self.app.wait_stdout(TRIANGLE_LINE, triangles + 1, timeout=90)
+        path = self.app.wait_file("zorvikscreen%d.tga" % number, tga_bytes(MODES["F3"]), timeout=20)
+        shot = Tga(path)
+        shot.image.save_png(os.path.join(viewer.artifact_dir(), "f12-right-after-f3.png"))
+        self.assertEqual((shot.width, shot.height), MODES["F3"])
+        self.check_game_mode_shot(shot, "F12 20 ms after F3")
+        self.leave_game_mode()
+
+
+class ConsoleAndFocus(GameModeSteps, ViewerTestCase):
+    """Progress lines reach a pipe as they are printed; leaving a game mode, by F4 or by Esc,
+    leaves the keyboard focus where it was before the mode was entered."""
+
+    SERVER_KIND = "xorg"
+
+    def setUp(self):
+        super().setUp()
+        self.focus = viewer.XFocus(self.server)
+
+    def tearDown(self):
+        self.focus.close()
+        super().tearDown()
+
+    def test_progress_lines_reach_a_pipe_while_the_viewer_runs(self):
+        self.app = self.start_viewer(name="stdout-pipe", stdout="pipe")
+        self.app.wait_drawn()
+        out = self.app.stdout()
+        for line in ("terrainScale:: ", TEXTURE_LINE, TRIANGLE_LINE):
+            self.assertIn(line, out, "not written by the first frame" + self.app.diagnostics())
+        self.app.focus()
+        self.enter("F1")   # waits for the second triangle line while the viewer runs
+        self.app.process.kill()
+        self.app.wait_exit(10)
+        self.assertEqual(self.app.count(TEXTURE_LINE), 2)
+        self.assertEqual(self.app.count(TRIANGLE_LINE), 2)
+
+    def test_focus_goes_back_where_it_was(self):
+        # Focus on the start-up window (as a user clicking into it would set it): F3, then Esc.
+        self.app = self.start_viewer(name="focus-window")
+        self.app.wait_drawn()
+        self.app.focus()
+        self.assertEqual(self.focus.get()[0], self.app.window())
+        self.enter("F3")
+        self.app.key("Escape")
+        self.assertEqual(self.app.wait_exit(10), 0, self.app.diagnostics())
+        # The start-up window is gone with the process, so the focus went on to its parent, the
+        # root window, and the next program gets the keys.
+        self.assertNotEqual(self.focus.get()[0], viewer.FOCUS_NONE, "the focus was left at None")
+        after = self.start_viewer(name="focus-next-program")
+        after.wait_drawn()
+        after.mouse_move(320, 300)
+        after.x("xdotool", "key", "F12")
+        after.wait_file("zorvikscreen0.tga", tga_bytes(WINDOW_SIZE), timeout=20)
+        after.stop()
+
+        # Focus at PointerRoot, as a server without a window manager starts: F1 and F4, then F1
+        # and Esc. The keys go to the window under the pointer (not through ensure_focus, which
+        # would move the focus to the start-up window).
+        self.focus.set(viewer.FOCUS_POINTER_ROOT)
+        self.app = self.start_viewer(name="focus-pointer-root")
+        self.app.wait_drawn()
+        self.app.mouse_move(320, 300)
+        for leave, triangles in (("F4", 2), ("Escape", 3)):
+            self.app.x("xdotool", "key", "F1")
+            self.app.wait_stdout(TRIANGLE_LINE, triangles, timeout=90)
+            viewer.wait_until(self.app.other_top_windows, viewer.seconds(20), 0.1,
+                              "the full-screen window")
+            self.app.x("xdotool", "key", leave)
+            if leave == "F4":
+                viewer.wait_until(lambda: not self.app.other_top_windows(), viewer.seconds(20), 0.1,
+                                  "the full-screen window to go")
+            else:
+                self.assertEqual(self.app.wait_exit(10), 0, self.app.diagnostics())
+            self.assertEqual(self.focus.get()[0], viewer.FOCUS_POINTER_ROOT, "after " + leave)
 
 
 class NoGameModeUnderXvfb(ViewerTestCase):

@@ -7,6 +7,8 @@ Images here are always top row first, pixels left to right, R, G, B bytes.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import os
 import pty
 import random
@@ -261,6 +263,48 @@ class Tga:
         self.image = Image(self.width, self.height, rgb)
 
 
+# ---------------------------------------------------------------- X input focus
+
+FOCUS_NONE = 0  # X's None: no window gets keys
+FOCUS_POINTER_ROOT = 1  # PointerRoot: keys go to the window under the pointer
+REVERT_TO_POINTER_ROOT = 1
+
+
+class XFocus:
+    """The X input focus through Xlib itself (ctypes), where None and PointerRoot must be told
+    apart and PointerRoot set, which xdotool cannot do."""
+
+    def __init__(self, server):
+        path = ctypes.util.find_library("X11") or "libX11.so.6"
+        self._x = ctypes.CDLL(path)
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_int)]
+        self._x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                           ctypes.c_ulong]
+        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._display = self._x.XOpenDisplay(server.display.encode())
+        if not self._display:
+            raise AssertionError("cannot open %s with Xlib" % server.display)
+
+    def get(self):
+        """(focus window, revert-to) as the server has them now."""
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self._x.XGetInputFocus(self._display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value, revert.value
+
+    def set(self, window, revert=REVERT_TO_POINTER_ROOT):
+        self._x.XSetInputFocus(self._display, window, revert, 0)
+        self._x.XSync(self._display, 0)
+
+    def close(self):
+        if self._display:
+            self._x.XCloseDisplay(self._display)
+            self._display = None
+
+
 # ---------------------------------------------------------------- the viewer
 
 def wait_until(condition, timeout, interval=0.1, what="condition"):
@@ -292,10 +336,15 @@ class Viewer:
     """One run of build/terrain-viewer on a private X server, with the command-line arguments
     args (none by default: the default scene)."""
 
-    def __init__(self, server, heightmap=True, textures=True, name="viewer", args=()):
+    def __init__(self, server, heightmap=True, textures=True, name="viewer", args=(), env=None, stdout="pty"):
+        """args: the viewer's command-line arguments. env: variables added to the viewer's
+        environment. stdout: "pty", a terminal as a user's shell gives it, or "pipe", as when the
+        output is piped on, where C stdio holds output in a buffer unless the program flushes it."""
         self.server = server
         self.name = name
         self.args = list(args)
+        self.extra_env = dict(env or {})
+        self.stdout_kind = stdout
         self.workdir = tempfile.mkdtemp(prefix="terrain-e2e-")
         copy_default_data(self.workdir, heightmap, textures)
         self.binary = os.path.join(build_dir(), "terrain-viewer")
@@ -308,17 +357,21 @@ class Viewer:
     # -- process ----------------------------------------------------------
 
     def start(self):
-        # Standard output is a terminal, as for a user: C stdio then writes
-        # each console line as it is printed instead of holding it in a
-        # buffer until exit. Raw mode keeps the bytes as written ("\n" only).
-        master, slave = pty.openpty()
-        tty.setraw(slave)
+        # By default standard output is a terminal, as for a user: C stdio then
+        # writes each console line as it is printed. Raw mode keeps the bytes as
+        # written ("\n" only). A pipe is read the same way.
+        if self.stdout_kind == "pipe":
+            master, slave = os.pipe()
+        else:
+            master, slave = pty.openpty()
+            tty.setraw(slave)
         self._stdout_bytes = bytearray()
         self._stdout_lock = threading.Lock()
         self._stderr = open(os.path.join(self.workdir, ".stderr"), "wb")
         try:
             self.process = subprocess.Popen([self.binary] + self.args, cwd=self.workdir,
-                                            env=self.server.env(), stdin=subprocess.DEVNULL,
+                                            env=self.server.env(self.extra_env),
+                                            stdin=subprocess.DEVNULL,
                                             stdout=slave, stderr=self._stderr)
         finally:
             os.close(slave)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "support/bmp_builder.h"
@@ -216,8 +218,6 @@ TEST(BmpDecode, MalformedFilesAreConversionErrors) {
         {"palette index at the colour count", [](BmpFixture& f) {
              f.bits = 8; f.colourCount = 2; f.palette = {{1, 1, 1}, {2, 2, 2}};
              f.pixels = paddedRows({{0, 1, 2}, {0, 0, 0}}); }},
-        {"huge sizes with a few bytes", [](BmpFixture& f) { f.width = 0x7FFFFFFF; f.height = 0x7FFFFFFF; }},
-        {"huge top-down with a few bytes", [](BmpFixture& f) { f.bits = 32; f.width = 0x7FFFFFFF; f.height = -0x7FFFFFFF; }},
     };
     for (const Case& c : cases) {
         for (bool fileHeader : {true, false}) {
@@ -301,7 +301,11 @@ TEST(BmpDecode, RunLengthTable) {
         {"RLE8 run past the row end", 1, 4, 2, {5, 1, 0, 1}, {}},
         {"RLE8 run past the row end after pixels", 1, 4, 2, {3, 1, 2, 1, 0, 1}, {}},
         {"RLE8 literal past the row end", 1, 4, 2, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {}},
-        {"RLE8 delta above the image", 1, 4, 2, {0, 2, 0, 2, 0, 1}, {}},
+        {"RLE8 delta to the row after the last", 1, 4, 2, {0, 2, 0, 2, 0, 1}, {{-1, -1, -1, -1}, {-1, -1, -1, -1}}},
+        {"RLE8 last delta reaches (0, 2)", 1, 4, 2, {4, 1, 0, 0, 0, 2, 0, 1, 0, 1}, {{1, 1, 1, 1}, {-1, -1, -1, -1}}},
+
+        {"RLE8 delta beyond the row after the last", 1, 4, 2, {0, 2, 0, 3, 0, 1}, {}},
+        {"RLE8 delta into the row after the last", 1, 4, 2, {4, 1, 0, 0, 0, 2, 1, 1, 0, 1}, {}},
         {"RLE8 delta right of the row", 1, 4, 2, {0, 2, 5, 0, 0, 1}, {}},
         {"RLE8 pixels after the last row", 1, 4, 2, {4, 1, 0, 0, 4, 2, 0, 0, 1, 1}, {}},
         {"RLE8 code cut off", 1, 4, 2, {4, 1, 0}, {}},
@@ -341,15 +345,117 @@ TEST(BmpDecode, RunLengthIndexChecksUseTheHeaderColourCount) {
     EXPECT_NE(decode(f.bytes()), nullptr);
 }
 
-TEST(BmpDecode, RunLengthImagesAreCappedBeforeAllocation) {
-    // An end-of-bitmap code describes any size in two bytes; the cap refuses it as out of memory.
-    RleCase c{"huge", 1, 65535, 65535, {0, 1}, {}};
-    EXPECT_EQ(decodeError(rleFixture(c)), DibError::OutOfMemory);
+TEST(BmpDecode, DeltaToTheRowAfterTheLastActsAsAnEndOfLine) {
+    // A 4 x 2 image: a run fills row 0, then row 1 is left, once by a delta from (0, 1) to (0, 2)
+    // and once by an end of line on row 1. Whatever follows, both decode alike.
+    const std::vector<uint8_t> byDelta = {4, 1, 0, 0, 0, 2, 0, 1};
+    const std::vector<uint8_t> byEndOfLine = {4, 1, 0, 0, 0, 0};
+    const std::vector<std::vector<uint8_t>> followUps = {
+        {}, {0, 1}, {0, 0, 0, 1}, {0, 2, 0, 0, 0, 1},                     // nothing, or only end codes
+        {1, 1, 0, 1}, {0, 2, 1, 0, 0, 1}, {0, 2, 0, 1}, {0, 3, 1, 2, 3, 0},  // pixels, or a move
+    };
+    const std::vector<uint8_t> firstRowOnly = fromIndices({{1, 1, 1, 1}, {-1, -1, -1, -1}});
+    for (size_t k = 0; k < followUps.size(); ++k) {
+        SCOPED_TRACE("follow-up " + std::to_string(k));
+        RleCase delta{"by delta", 1, 4, 2, byDelta, {}};
+        RleCase endOfLine{"by end of line", 1, 4, 2, byEndOfLine, {}};
+        delta.codes.insert(delta.codes.end(), followUps[k].begin(), followUps[k].end());
+        endOfLine.codes.insert(endOfLine.codes.end(), followUps[k].begin(), followUps[k].end());
+        DibError deltaError = DibError::None, endOfLineError = DibError::None;
+        const auto viaDelta = decode(rleFixture(delta).bytes(), &deltaError);
+        const auto viaEndOfLine = decode(rleFixture(endOfLine).bytes(), &endOfLineError);
+        EXPECT_EQ(deltaError, endOfLineError);
+        ASSERT_EQ(viaDelta != nullptr, viaEndOfLine != nullptr);
+        if (viaDelta) {
+            EXPECT_EQ(viaDelta->data, firstRowOnly);
+            EXPECT_EQ(viaDelta->data, viaEndOfLine->data);
+        }
+        if (k < 4) {
+            EXPECT_NE(viaDelta, nullptr) << "nothing, or only end codes, follows";
+        }
+    }
+}
+
+TEST(BmpDecode, DecodedSizeIsBoundedTo8192PixelsASide) {
+    // End-of-bitmap codes describe any size in two bytes: beyond 8192 pixels on a side the image
+    // is refused as out of memory before anything is allocated, and so is an uncompressed header
+    // claiming a huge size over a few bytes.
+    EXPECT_EQ(kMaxDibImageBytes, uint64_t(8192) * 8192 * 3);
+    for (const auto& size : {std::pair<int32_t, int32_t>{8193, 1}, {1, 8193}, {8193, 8192}, {65535, 65535}}) {
+        RleCase c{"beyond the bound", 1, size.first, size.second, {0, 1}, {}};
+        EXPECT_EQ(decodeError(rleFixture(c)), DibError::OutOfMemory) << size.first << " x " << size.second;
+    }
+    for (const auto& size : {std::pair<int32_t, int32_t>{8192, 1}, {1, 8192}}) {
+        RleCase c{"at the bound", 1, size.first, size.second, {0, 1}, {}};
+        EXPECT_NE(decode(rleFixture(c).bytes()), nullptr) << size.first << " x " << size.second;
+    }
+    for (bool fileHeader : {true, false}) {
+        for (int32_t height : {0x7FFFFFFF, -0x7FFFFFFF}) {
+            BmpFixture f = rgb24By3x2();
+            f.fileHeader = fileHeader;
+            f.width = 0x7FFFFFFF;
+            f.height = height;
+            EXPECT_EQ(decodeError(f), DibError::OutOfMemory) << "height " << height << ", file header " << fileHeader;
+        }
+    }
+    // A smaller cap, in bytes of decoded data, is inclusive.
     std::vector<uint8_t> bytes = rleFixture({"small", 1, 10, 10, {0, 1}, {}}).bytes();
     DibError error = DibError::None;
     EXPECT_EQ(decodeDib(bytes.data(), bytes.size(), &error, 299), nullptr);
     EXPECT_EQ(error, DibError::OutOfMemory);
     EXPECT_NE(decodeDib(bytes.data(), bytes.size(), &error, 300), nullptr);
+}
+
+TEST(BmpMeasure, SpansOfTheHeadersAndPixels) {
+    BmpFixture palette = rgb24By3x2();
+    palette.bits = 8;
+    palette.colourCount = 3;
+    palette.palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    palette.pixels = paddedRows({{0, 1, 2}, {2, 1, 0}});
+    BmpFixture gap = palette;
+    gap.offsetAdjust = 3000000000;   // the pixels 3 GB further on
+    BmpFixture bare = rgb24By3x2();
+    bare.fileHeader = false;
+    const BmpFixture runLength = rleFixture({"4 x 2", 1, 4, 2, {4, 1, 0, 0, 4, 2, 0, 1}, {}});
+    const struct {
+        const char* name;
+        BmpFixture fixture;
+        DibFileExtent extent;
+    } cases[] = {
+        {"24 bits", rgb24By3x2(), {54, 54, 24, true}},
+        {"bare, 24 bits", bare, {40, 40, 24, false}},
+        {"palette", palette, {66, 66, 8, true}},
+        {"palette, pixels after a gap", gap, {66, 3000000066, 8, true}},
+        {"RLE8: 4 bytes a pixel and a row, and the end code", runLength, {14 + 40 + 64, 118, 4 * 8 + 4 * 2 + 2, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = c.fixture.bytes();
+        DibFileExtent extent;
+        ASSERT_EQ(measureDibFile(bytes.data(), std::min(bytes.size(), kDibLeadBytes), bytes.size(), extent),
+                  DibError::None);
+        EXPECT_EQ(extent.leadBytes, c.extent.leadBytes);
+        EXPECT_EQ(extent.pixelOffset, c.extent.pixelOffset);
+        EXPECT_EQ(extent.pixelBytes, c.extent.pixelBytes);
+        EXPECT_EQ(extent.pixelsMovable, c.extent.pixelsMovable);
+    }
+
+    // The header errors are decodeDib's, the size bound included; a lead cut short cannot be judged.
+    BmpFixture v4 = rgb24By3x2();
+    v4.headerSize = 108;
+    BmpFixture wide = rgb24By3x2();
+    wide.width = 8193;
+    BmpFixture depth = rgb24By3x2();
+    depth.bits = 2;
+    DibFileExtent extent;
+    for (const auto& c : {std::pair<BmpFixture, DibError>{v4, DibError::UnknownFormat}, {wide, DibError::OutOfMemory},
+                          {depth, DibError::ConversionError}}) {
+        const std::vector<uint8_t> bytes = c.first.bytes();
+        EXPECT_EQ(measureDibFile(bytes.data(), kDibLeadBytes, bytes.size(), extent), c.second);
+        EXPECT_EQ(decodeError(c.first), c.second);
+    }
+    const std::vector<uint8_t> bytes = rgb24By3x2().bytes();
+    EXPECT_EQ(measureDibFile(bytes.data(), kDibLeadBytes - 1, bytes.size(), extent), DibError::CannotRead);
 }
 
 TEST(BmpDecode, ErrorMessages) {

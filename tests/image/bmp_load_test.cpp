@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -93,6 +94,41 @@ TEST(BmpLoad, RefusalsPrintOneErrorLine) {
         std::string text;
         EXPECT_EQ(loadCapturingStderr(path.c_str(), text), nullptr) << c.name;
         EXPECT_EQ(text, c.line) << c.name;
+    }
+}
+
+TEST(BmpLoad, ReadsNoMoreThanTheHeadersShowTheDecoderCanUse) {
+    // Valid bitmaps followed by a sparse tail that makes the file 1 TiB: the loader reads the
+    // headers, then the pixels they describe, and never sizes a buffer to the file.
+    BmpFixture runLength;
+    runLength.width = 4;
+    runLength.height = 2;
+    runLength.bits = 8;
+    runLength.compression = 1;
+    runLength.colourCount = 2;
+    runLength.palette = {{0, 0, 0}, {10, 20, 30}};
+    runLength.pixels = {4, 1, 0, 0, 4, 0, 0, 1};
+    BmpFixture gap = rgb24By3x2();   // 4 kB of other bytes between the headers and the pixels
+    gap.pixels.insert(gap.pixels.begin(), 4096, 0xEE);
+    gap.offsetAdjust = 4096;
+    const struct {
+        const char* name;
+        BmpFixture fixture;
+        int32_t width;
+    } cases[] = {{"rgb24.bmp", rgb24By3x2(), 3}, {"rle8.bmp", runLength, 4}, {"gap.bmp", gap, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemporary(c.name, c.fixture.bytes());
+        std::string text;
+        const auto whole = loadCapturingStderr(path.c_str(), text);
+        ASSERT_NE(whole, nullptr) << text;
+        if (truncate(path.c_str(), off_t(1) << 40) != 0) GTEST_SKIP() << "no sparse 1 TiB file here";
+        const auto withTail = loadCapturingStderr(path.c_str(), text);
+        ASSERT_NE(withTail, nullptr) << text;
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(withTail->sizeX, c.width);
+        EXPECT_EQ(withTail->data, whole->data);
+        std::remove(path.c_str());
     }
 }
 

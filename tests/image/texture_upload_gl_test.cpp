@@ -97,6 +97,23 @@ TEST_F(ImageGl, BmpTextureFillsTheSlotOnlyWhenAnImageLoads) {
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(second));
 }
 
+TEST(TextureSize, ImagesLargerThanTheLimitAreRefusedWithTheirSizes) {
+    // The limit is passed in: decoded tiles stop at 8192 pixels a side, below Mesa's own limit.
+    const struct {
+        int width, height, limit;
+        bool fits;
+    } cases[] = {
+        {16384, 16384, 16384, true}, {1, 1, 1, true},        {16385, 1, 16384, false},
+        {1, 16385, 16384, false},    {8192, 8192, 4096, false}, {4096, 8192, 4096, false},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = textureSizeProblem(c.width, c.height, c.limit);
+        EXPECT_EQ(problem.empty(), c.fits) << c.width << " x " << c.height << " in " << c.limit << ": " << problem;
+    }
+    EXPECT_EQ(textureSizeProblem(8193, 2, 8192),
+              "Image of 8193 x 2 pixels is larger than the largest texture, 8192 x 8192.");
+}
+
 TEST_F(ImageGl, ScreenshotStoresTheReadBufferAsBgraBottomRowFirst) {
     test_support::ScratchDirectory scratch;
     glClearColor(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f);

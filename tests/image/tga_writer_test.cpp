@@ -51,7 +51,9 @@ TEST(TgaEncode, HeaderTypeDependsOnDepth) {
         int bitsPerPixel;
         uint8_t imageType;
     };
-    for (const HeaderCase c : {HeaderCase{8, 3}, HeaderCase{16, 3}, HeaderCase{24, 2}, HeaderCase{32, 2}}) {
+    // Only 24 and 32 bits are true colour: every other depth, above 32 bits too, is greyscale.
+    for (const HeaderCase c : {HeaderCase{8, 3}, HeaderCase{16, 3}, HeaderCase{24, 2}, HeaderCase{32, 2},
+                               HeaderCase{40, 3}, HeaderCase{48, 3}, HeaderCase{64, 3}, HeaderCase{255, 3}}) {
         SCOPED_TRACE(c.bitsPerPixel);
         const Bytes file = encodeTga(300, 2, c.bitsPerPixel, Bytes(300 * 2 * (c.bitsPerPixel / 8)));
         ASSERT_EQ(file.size(), 18u + 300 * 2 * (c.bitsPerPixel / 8));

@@ -17,6 +17,14 @@ std::unique_ptr<WaterSurface> freshWater() {
     return water;
 }
 
+// One height as the plain C of the water's rule computes it: the distance's squares summed in
+// int, its root in double; amplitude x sin(K x (phase + d / -4)) with the sum in float and the
+// product and sine in double, each result stored as a float.
+float literalHeight(int i, int j, float phase) {
+    const float d = (float)std::sqrt((double)((j - 32) * (j - 32) + (i - 32) * (i - 32)));
+    return (float)(2.0f * std::sin(0.3f * 6.28318 * (phase + d / -4)));
+}
+
 TEST(WaterAnimation, FirstStepHeights) {
     auto water = freshWater();
     animateWater(*water);
@@ -27,9 +35,13 @@ TEST(WaterAnimation, FirstStepHeights) {
     EXPECT_NEAR(water->heights[32][36], -1.9134f, 5e-5f);
     EXPECT_NEAR(water->heights[0][0], -1.2641f, 5e-5f);
     EXPECT_FLOAT_EQ(waterCentreDistance(0, 0), 45.254833f);
-    // amplitude x sin(K x (phase + d / -4)) on the same float inputs, step by step.
-    const float argument = 0.01f + waterCentreDistance(0, 0) / -4;
-    EXPECT_EQ(water->heights[0][0], float(2.0f * std::sin(0.3f * 6.28318 * argument)));
+    // Every point exactly as the literal rendering: a sine argument rounded to float, or a
+    // distance taken in float, changes some of them.
+    for (int i = 0; i < kWaterGridSize; ++i) {
+        for (int j = 0; j < kWaterGridSize; ++j) {
+            ASSERT_EQ(water->heights[i][j], literalHeight(i, j, (float)(0.0f + 0.01))) << i << "," << j;
+        }
+    }
 }
 
 TEST(WaterAnimation, RingsAreSymmetricAndWithinAmplitude) {
@@ -63,6 +75,26 @@ TEST(WaterAnimation, ResetRestartsTheRipples) {
     animateWater(*water);
     EXPECT_EQ(water->heights[32][32], firstCentre);
     EXPECT_EQ(water->heights[0][0], firstCorner);
+}
+
+TEST(WaterPhase, StepIsTakenInDoubleAndStoredAsFloat) {
+    // phase = phase + 0.01 in plain C: the float phase widened to double, 0.01 added, the sum
+    // stored back as a float. Until the first wrap (frame 334) every phase is exactly that.
+    float literal = 0.0f;
+    float phase = 0.0f;
+    int differFromAFloatStep = 0;
+    for (int frame = 1; frame <= 333; ++frame) {
+        const float floatStep = literal + 0.01f;
+        literal = (float)((double)literal + 0.01);
+        differFromAFloatStep += floatStep != literal;
+        phase = advanceWaterPhase(phase);
+        ASSERT_EQ(phase, literal) << "frame " << frame;
+    }
+    EXPECT_GT(differFromAFloatStep, 0);   // the two readings part on some frames
+    auto water = freshWater();
+    for (int frame = 0; frame < 333; ++frame) animateWater(*water);
+    EXPECT_EQ(water->phases[7][40], literal);
+    EXPECT_EQ(water->heights[7][40], literalHeight(7, 40, literal));
 }
 
 TEST(WaterPhase, WrapKeepsTheWave) {

@@ -1,0 +1,33 @@
+// The end-to-end tests' environment hooks.
+#include "app/test_hooks.h"
+
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+std::optional<ClearColour> parseClearColour(const char* text) {
+    if (text == nullptr) return std::nullopt;
+    float channels[3] = {};
+    int count = 0;
+    const std::string value = text;
+    size_t at = 0;
+    while (at < value.size()) {
+        if (value[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(value.find(' ', at), value.size());
+        if (count == 3) return std::nullopt;
+        const std::string number = value.substr(at, end - at);
+        float channel = 0.0f;
+        if (!parseFloatValue(number.c_str(), channel) || !(channel >= 0.0f && channel <= 1.0f)) return std::nullopt;
+        channels[count++] = channel;
+        at = end;
+    }
+    if (count != 3) return std::nullopt;
+    return ClearColour{channels[0], channels[1], channels[2]};
+}
+
+std::optional<ClearColour> testClearColour() { return parseClearColour(std::getenv(kTestClearColourVariable)); }

@@ -1,0 +1,23 @@
+// Hooks for the end-to-end tests, read from the environment. A normal run sets none of these
+// variables, and then nothing here changes what the viewer does: in particular no clear colour is
+// ever set, so frames clear to OpenGL's initial black.
+#pragma once
+
+#include <optional>
+
+// TERRAIN_TEST_CLEAR_COLOUR="R G B", three numbers from 0 to 1 separated by spaces: the colour
+// every scene set-up gives glClearColor, so that a test can pick a colour the terrain never has
+// and count the pixels the terrain leaves uncovered (cracks, or the background around the map).
+constexpr const char* kTestClearColourVariable = "TERRAIN_TEST_CLEAR_COLOUR";
+
+struct ClearColour {
+    float red = 0.0f, green = 0.0f, blue = 0.0f;
+};
+
+// Reads "R G B" (C-locale decimal numbers, each from 0 to 1, separated by one or more spaces,
+// nothing else). Nothing for a null text or anything else.
+std::optional<ClearColour> parseClearColour(const char* text);
+
+// The hook's colour, from the environment; nothing when the variable is unset or not "R G B" (a
+// malformed value is ignored rather than drawn, so a test that relies on it sees no such pixels).
+std::optional<ClearColour> testClearColour();
