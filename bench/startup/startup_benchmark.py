@@ -32,8 +32,9 @@ import tempfile
 import time
 
 HEIGHTMAP = os.path.join("heightmap", "Four Big Mountains.tga")
-# In the order they start; tiles, synthesis and img.raw run beside list.
-PHASES = ["exec", "glut-init", "window", "load", "rescale+normals", "tiles", "synthesis", "img.raw",
+# In the order they start (a named map is loaded, and its chunks built, before the window);
+# tiles, synthesis and img.raw run beside list.
+PHASES = ["exec", "glut-init", "window", "load", "rescale+normals", "chunks", "tiles", "synthesis", "img.raw",
           "list", "upload", "water", "first-frame"]
 
 
@@ -173,7 +174,8 @@ def main():
         for phase in PHASES:
             v = [lengths[phase] for lengths in viewer_lengths if phase in lengths]
             b = [lengths[phase] for lengths in bare_lengths if phase in lengths]
-            print("%-16s %10.1f %10s" % (phase, median(v), "%.1f" % median(b) if b else "-"))
+            if v or b:
+                print("%-16s %10s %10s" % (phase, "%.1f" % median(v) if v else "-", "%.1f" % median(b) if b else "-"))
         viewer_total = median([marks["first-frame"][1] for marks, _ in viewer_runs])
         bare_total = median([marks["first-frame"][1] for marks, _ in bare_runs])
         viewer_peak = median([peak for _, peak in viewer_runs])
