@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-// Status of a TgaImage, with the spec's codes. The writer's -5 is a code of its own
+// Status of a TgaImage, with the integer codes callers and test tables rely on. The writer's -5 is a code of its own
 // (TgaWriteStatus).
 enum class TgaStatus : int32_t {
     Ok = 0,              // image read

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// Result of the writers, with the spec's code.
+// Result of the writers, with the integer code callers rely on.
 enum class TgaWriteStatus : int32_t {
     Ok = 0,
     Failed = -5,   // the file cannot be created, or writing or closing it failed

@@ -26,7 +26,7 @@ struct HeightField {
     bool hasNormals() const { return !normals.empty(); }
 };
 
-// Results of loadHeightField and scaleHeightField, with the spec's codes.
+// Results of loadHeightField and scaleHeightField, with the integer codes callers rely on.
 enum class HeightFieldStatus : int32_t {
     Ok = 0,
     NoHeights = -1,     // scaleHeightField: no field loaded

@@ -68,7 +68,7 @@ void checkRow(const ExpectedRow& row, TgaImage* image) {
     EXPECT_NE(std::find(std::begin(statuses), std::end(statuses), image->status), std::end(statuses));
     if (row.open) return;
     const auto& v = row.values;
-    // The table lists the spec's numbers.
+    // The table lists the reader's integer codes.
     ASSERT_EQ(static_cast<int>(image->status), std::stoi(v.at("status")));
     if (image->status != TgaStatus::Ok) return;
     EXPECT_EQ(image->width, std::stoi(v.at("w")));
