@@ -1,6 +1,8 @@
 // The surfaceless EGL context of the GL tests, every entry point looked up at run time.
 #include "support/offscreen_gl.h"
 
+#include "support/offscreen_framebuffer.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <dlfcn.h>
@@ -56,34 +58,8 @@ OffscreenGl::OffscreenGl() {
         return;
     }
     // Without a surface there is no default framebuffer, and GL refuses to draw at all.
-    const auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(getProcAddress("glGenFramebuffers"));
-    const auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(getProcAddress("glBindFramebuffer"));
-    const auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(getProcAddress("glGenRenderbuffers"));
-    const auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(getProcAddress("glBindRenderbuffer"));
-    const auto renderbufferStorage =
-        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(getProcAddress("glRenderbufferStorage"));
-    const auto framebufferRenderbuffer =
-        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(getProcAddress("glFramebufferRenderbuffer"));
-    const auto checkFramebuffer =
-        reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(getProcAddress("glCheckFramebufferStatus"));
-    if (!genFramebuffers || !bindFramebuffer || !genRenderbuffers || !bindRenderbuffer || !renderbufferStorage ||
-        !framebufferRenderbuffer || !checkFramebuffer) {
-        why_ = "framebuffer objects not available";
-        return;
-    }
-    GLuint framebuffer = 0, buffers[2] = {0, 0};
-    genFramebuffers(1, &framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    genRenderbuffers(2, buffers);
-    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
-    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
-    for (int k = 0; k < 2; ++k) {
-        bindRenderbuffer(GL_RENDERBUFFER, buffers[k]);
-        renderbufferStorage(GL_RENDERBUFFER, formats[k], 64, 64);
-        framebufferRenderbuffer(GL_FRAMEBUFFER, attachments[k], GL_RENDERBUFFER, buffers[k]);
-    }
-    if (checkFramebuffer(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        why_ = "framebuffer object incomplete";
+    if (!bindOffscreenFramebuffer(64, 64)) {
+        why_ = "no 64 x 64 framebuffer object";
         return;
     }
     ready_ = true;
