@@ -34,10 +34,11 @@ SOAK_SECONDS = os.environ.get("TERRAIN_LONG_RUN_SECONDS")
 
 # Largest allowed rise of the peak resident memory, in MiB: from the first quarter of the
 # entries to their second half, and from the first quarter of the flight (or soak) to its second
-# half. A plain build levels off within a few MiB; one texture (3 MiB) and one display list kept
-# per entry would add well over this across the later entries. The sanitizer build's allocator
-# (quarantine, shadow memory) moves by tens of MiB on its own, so it gets a looser bound; its
-# leak check at exit covers the rest there.
+# half. A plain build levels off within a few MiB; one texture (3 MiB) or one display list kept
+# per entry adds well over this across the later entries (a copy of the texture kept per entry
+# rose by 50 MiB, 66 MiB in the sanitizer build). The sanitizer build's allocator (quarantine,
+# shadow memory) moves by tens of MiB on its own, so it gets a looser bound; its leak check at
+# exit covers the rest there.
 GROWTH_BOUND_MIB = 16
 SANITIZED_GROWTH_BOUND_MIB = 48
 
@@ -75,14 +76,13 @@ class LongRun(CheckedTestCase):
         with open(self.count_file, "rb") as f:
             return struct.unpack("=Q", f.read(8))[0]
 
-    def wait_frames(self, run, count, moving=True):
+    def wait_frames(self, run, count):
         """Waits until the viewer has drawn `count` more frames, flying about meanwhile."""
         target = self.frames() + count
 
         def drawn():
             self.assertTrue(run.running(), run.diagnostics())
-            if moving:
-                self.camera_moves(run)
+            self.camera_moves(run)
             return self.frames() >= target
         # A sanitizer build draws a few frames a second; a stalled viewer draws none.
         viewer.wait_until(drawn, viewer.seconds(60 + count / 5.0), 0.05,
