@@ -1,6 +1,6 @@
 // The heightmap messages, and the checks made before a heightmap is opened.
 #include "app/heightmap_messages.h"
-#include "temp_folder.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,8 @@ TEST(HeightmapMessages, ForEachLoadStatusAndProgram) {
 }
 
 TEST(HeightmapMessages, ChecksBeforeOpening) {
-    TempFolder root;
-    const std::string file = root.writeFile("map.tga");
+    test_support::ScratchDirectory root(test_support::ScratchDirectory::Enter::No);
+    const std::string file = root.makeFile("map.tga");
     const std::string fifo = root.path() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(checkHeightmapFile(file), std::nullopt);

@@ -3,6 +3,7 @@
 // its status, from files written to a scratch directory.
 #include "terrain/heightmap_file.h"
 
+#include "support/file_bytes.h"
 #include "support/png_builder.h"
 #include "support/scratch_directory.h"
 #include "support/tga_builder.h"
@@ -22,19 +23,11 @@ namespace {
 using png_test::Bytes;
 using png_test::PngFixture;
 using test_support::ScratchDirectory;
+using test_support::writeFile;
 using test_support::Tga;
 
 constexpr uint32_t kWidth = 23;
 constexpr uint32_t kDepth = 17;
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    std::fclose(file);
-}
 
 // Byte (column, row) of the test picture, rows counted from the TOP; every row differs, so a
 // mirrored read shows.
