@@ -26,7 +26,7 @@ TEST(PngHeightmapFuzzCorpus, EveryInputDecodesWithoutFault) {
         std::ifstream in(directory + "/" + name, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         DecodedHeightmap map;
-        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == PngHeightmapStatus::Ok) {
+        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == HeightmapStatus::Ok) {
             EXPECT_GT(map.width, 0);
             EXPECT_GT(map.depth, 0);
             EXPECT_EQ(map.heights.size(), size_t(map.width) * size_t(map.depth));
