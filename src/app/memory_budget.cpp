@@ -3,18 +3,18 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 namespace {
 
-// The texture is held by the viewer, made by the synthesis from its tiles (at most a few of
-// 1024 x 1024 texels, 4 bytes each once decoded) and handed to the driver, which keeps its own
-// copy; a few copies of 4 MiB.
-constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
+// The rasteriser's own ceiling on its threads.
+constexpr unsigned kMaxRasteriserThreads = 32;
 
 std::string fileText(const char* path) {
     std::ifstream file(path);
@@ -25,21 +25,11 @@ std::string fileText(const char* path) {
 
 }  // namespace
 
-MemoryNeed sceneMemoryStillNeeded(const HeightField& field, const ChunkedTerrain& chunks) {
-    (void)field;
-    // The finest level of every chunk, the largest a frame may draw: the driver copies the
-    // vertices of client-side arrays into its own buffers as it draws them.
-    uint64_t finestVertexBytes = 0;
-    for (const TerrainChunk& chunk : chunks.chunks) {
-        if (chunks.levelCount < 2) {
-            finestVertexBytes += chunk.vertices.size() * sizeof(float);
-            continue;
-        }
-        finestVertexBytes += uint64_t(chunk.levels[1].firstVertex) * uint64_t(chunks.floatsPerVertex) * sizeof(float);
-    }
+MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads) {
     MemoryNeed need;
-    need.addressSpace = kDriverAddressSpace + kTextureWorkingBytes + finestVertexBytes;
-    need.resident = kDriverResident + kTextureWorkingBytes + finestVertexBytes;
+    need.addressSpace =
+        kDriverFixedAddressSpace + uint64_t(rasteriserThreads) * kDriverAddressSpacePerThread + kTextureWorkingBytes;
+    need.resident = kDriverResident + kTextureWorkingBytes;
     return need;
 }
 
@@ -76,4 +66,14 @@ MemoryLimits currentMemoryLimits() {
     limits.addressSpaceInUse = procKilobytesField(fileText("/proc/self/status"), "VmSize").value_or(0);
     limits.available = procKilobytesField(fileText("/proc/meminfo"), "MemAvailable");
     return limits;
+}
+
+unsigned rasteriserThreads() {
+    const char* configured = std::getenv("LP_NUM_THREADS");
+    if (configured != nullptr && *configured >= '0' && *configured <= '9') {
+        char* end = nullptr;
+        const unsigned long count = std::strtoul(configured, &end, 10);
+        if (*end == '\0') return unsigned(std::min<unsigned long>(count, kMaxRasteriserThreads));
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxRasteriserThreads);
 }

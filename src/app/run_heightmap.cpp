@@ -7,8 +7,9 @@
 HeightmapStatus loadRunHeightmap(const SceneSettings& settings, HeightField& field) {
     const HeightmapStatus status = loadHeightmap(settings.heightmapPath.c_str(), field);
     if (status != HeightmapStatus::Ok) return status;
-    // A single row or column has no quad to draw, and no slope for the texture.
-    if (field.width < 2 || field.depth < 2) {
+    // A single row or column has no quad to draw, and no slope for the texture. The default
+    // scene takes whatever its file holds, as it always has.
+    if (settings.source == SceneSource::NamedHeightmap && (field.width < 2 || field.depth < 2)) {
         freeHeightField(field);
         return HeightmapStatus::TooSmall;
     }

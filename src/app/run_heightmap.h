@@ -6,8 +6,8 @@
 #include "image/heightmap_status.h"
 #include "terrain/height_field.h"
 
-// Loads settings.heightmapPath with loadHeightmap (either format, by content), refuses a map with
-// fewer than 2 samples along a side as TooSmall, and rescales the field to heightLow..heightHigh
+// Loads settings.heightmapPath with loadHeightmap (either format, by content), refuses a named
+// heightmap with fewer than 2 samples along a side as TooSmall, and rescales the field to heightLow..heightHigh
 // (printing the "terrainScale::" line). Normals are not made: a caller that draws the field makes
 // them next (terrain/normals.h makeVertexNormals). On failure nothing is printed and the field
 // holds no samples.

@@ -95,7 +95,13 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
     }
     // What is left to make (the texture, the window and the driver's share) must fit beside what
     // is made already: running out inside the driver cannot be reported, only crashed on.
-    if (!sceneFitsInMemory(sceneMemoryStillNeeded(viewer.heightField, viewer.chunked.terrain), currentMemoryLimits())) {
+    bool fits = false;
+    try {
+        fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads()), currentMemoryLimits());
+    } catch (const std::bad_alloc&) {
+        // Too little memory left even to read the figures.
+    }
+    if (!fits) {
         printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath, HeightmapStatus::OutOfMemory));
         return kExitFailure;
     }
