@@ -268,8 +268,9 @@ ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, floa
         inputs.shiftY = y;
         inputs.shiftZ = z;
         // The single list's placement and texture coordinates (terrain_mesh.cpp), step for step.
-        inputs.left = static_cast<float>(width) / 2.0f - static_cast<float>(width);
-        inputs.top = static_cast<float>(depth) / 2.0f;
+        const GridPlacement placement = gridPlacement(width, depth);
+        inputs.left = placement.left;
+        inputs.top = placement.top;
         const float ds = 1.0f / static_cast<float>(width);
         const float dt = 1.0f / static_cast<float>(depth);
         inputs.columnS.resize(size_t(width));

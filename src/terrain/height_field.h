@@ -25,6 +25,21 @@ struct HeightField {
     bool hasNormals() const { return !normals.empty(); }
 };
 
+// Where a field of width x depth samples lies in world space: column c at x = c + left, row r at
+// z = top - r, with left = width / 2 - width and top = depth / 2, halves in float (128.5 for 257),
+// so the grid is centred on the origin with rows running along -z. The terrain's list and chunks
+// and the fitted water all place themselves by it.
+struct GridPlacement {
+    float left = 0.0f;   // world x of column 0
+    float top = 0.0f;    // world z of row 0
+};
+inline GridPlacement gridPlacement(int32_t width, int32_t depth) {
+    GridPlacement placement;
+    placement.left = static_cast<float>(width) / 2.0f - static_cast<float>(width);
+    placement.top = static_cast<float>(depth) / 2.0f;
+    return placement;
+}
+
 // Result of scaleHeightField, with the integer code callers rely on.
 enum class HeightFieldStatus : int32_t {
     Ok = 0,
