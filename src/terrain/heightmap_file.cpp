@@ -58,7 +58,7 @@ const std::array<float, 256>& byteQuotients() {
 
 // The field of a TGA image read whole: the rules of the TGA heightmap, with the image converted
 // to grey in place when it has 24 bits per pixel.
-HeightmapStatus fieldFromTgaImage(HeightField& field, TgaImage& image, size_t maxSamples) {
+HeightmapStatus fieldFromTgaImage(HeightField& field, TgaImage& image) {
     int bytes = image.bitsPerPixel / 8;
     // Depths below 8 bits have no byte to take a height from.
     if (bytes == 0 || image.pixels.empty()) return HeightmapStatus::Unsupported;
@@ -66,7 +66,7 @@ HeightmapStatus fieldFromTgaImage(HeightField& field, TgaImage& image, size_t ma
         // The conversion leaves the image as it was when it cannot get its grey buffer (one byte
         // per sample, so a map beyond the sample limit is refused here already); reading 3-byte
         // pixels as 1-byte ones would then give garbage, so that is an allocation failure.
-        if (!convertTgaToGreyscale(image, maxSamples) || image.bitsPerPixel != 8) return HeightmapStatus::OutOfMemory;
+        if (!convertTgaToGreyscale(image, kMaxHeightFieldSamples) || image.bitsPerPixel != 8) return HeightmapStatus::OutOfMemory;
         bytes = 1;
     }
 
@@ -96,11 +96,11 @@ HeightmapStatus fieldFromTgaImage(HeightField& field, TgaImage& image, size_t ma
 
 // The PNG path. header holds the file's first headerCount bytes (the signature among them).
 HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, const uint8_t* header,
-                        size_t headerCount, size_t maxSamples) {
+                        size_t headerCount) {
     // The claimed size, straight from IHDR when it is the first chunk, before the file is read.
     if (headerCount >= kPngHeaderBytes && std::memcmp(header + 12, "IHDR", 4) == 0) {
         const uint64_t samples = uint64_t(bigEndian32(header + 16)) * uint64_t(bigEndian32(header + 20));
-        if (samples > maxSamples || samples > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
+        if (samples > kMaxHeightFieldSamples || samples > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
     }
     if (fileSize > kMaxHeightmapFileBytes) return HeightmapStatus::FileTooLarge;
 
@@ -118,7 +118,7 @@ HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, 
     std::vector<uint8_t>().swap(bytes);
     if (status != HeightmapStatus::Ok) return status;
 
-    if (size_t(decoded.width) * size_t(decoded.depth) > maxSamples) return HeightmapStatus::TooManySamples;
+    if (size_t(decoded.width) * size_t(decoded.depth) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
     field.width = decoded.width;
     field.depth = decoded.depth;
     field.heights = std::move(decoded.heights);
@@ -128,13 +128,13 @@ HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, 
 
 // The TGA path: the header read and judged here, the rest by the TGA reader and the height
 // field's own rules.
-HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file, size_t maxSamples) {
+HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file) {
     TgaFileSource source(file);
     TgaHeader header;
     if (readTgaHeader(source, header) != TgaStatus::Ok) return HeightmapStatus::CutShort;
     if (header.colourMapType > 1 || !isTgaImageType(header.imageType)) return HeightmapStatus::NotAnImage;
     if (checkTgaHeader(header) != TgaStatus::Ok) return HeightmapStatus::Unsupported;
-    if (uint64_t(header.width) * uint64_t(header.height) > maxSamples) return HeightmapStatus::TooManySamples;
+    if (uint64_t(header.width) * uint64_t(header.height) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
 
     TgaImage image;
     image.imageType = header.imageType;
@@ -150,7 +150,7 @@ HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file, size_t maxSampl
         case TgaStatus::Unsupported:
         case TgaStatus::ColourMapped: return HeightmapStatus::Unsupported;
     }
-    return fieldFromTgaImage(field, image, maxSamples);
+    return fieldFromTgaImage(field, image);
 }
 
 // Why the open failed, from the system's error code.
@@ -164,7 +164,7 @@ HeightmapStatus openFailureStatus(OpenFailure failure, int error) {
     }
 }
 
-HeightmapStatus loadFile(HeightField& field, const char* path, size_t maxSamples) {
+HeightmapStatus loadFile(HeightField& field, const char* path) {
     OpenFailure failure = OpenFailure::None;
     const FileHandle file = openRegularFile(path, &failure);
     if (!file) return openFailureStatus(failure, errno);
@@ -176,18 +176,18 @@ HeightmapStatus loadFile(HeightField& field, const char* path, size_t maxSamples
     const size_t headerCount = std::fread(header, 1, sizeof header, file.get());
     if (headerCount == 0) return HeightmapStatus::Empty;
 
-    if (hasPngSignature(header, headerCount)) return loadPng(field, file.get(), fileSize, header, headerCount, maxSamples);
+    if (hasPngSignature(header, headerCount)) return loadPng(field, file.get(), fileSize, header, headerCount);
     if (headerCount < kTgaHeaderBytes)
         return beginsAnImage(header, headerCount) ? HeightmapStatus::CutShort : HeightmapStatus::NotAnImage;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return HeightmapStatus::CutShort;
-    return loadTgaFile(field, file.get(), maxSamples);
+    return loadTgaFile(field, file.get());
 }
 
 }  // namespace
 
 HeightmapStatus loadHeightmap(const char* path, HeightField& field) {
     if (field.loaded()) freeHeightField(field);
-    const HeightmapStatus status = loadFile(field, path, kMaxHeightFieldSamples);
+    const HeightmapStatus status = loadFile(field, path);
     if (status != HeightmapStatus::Ok) freeHeightField(field);
     return status;
 }
