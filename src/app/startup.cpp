@@ -30,7 +30,8 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
     HeightmapStatus status = HeightmapStatus::Ok;
     try {
         status = loadRunHeightmap(settings, viewer.heightField);
-        if (status == HeightmapStatus::Ok && !makeVertexNormals(viewer.heightField)) status = HeightmapStatus::OutOfMemory;
+        if (status == HeightmapStatus::Ok && !makeVertexNormals(viewer.heightField))
+            status = HeightmapStatus::OutOfMemory;
     } catch (const std::bad_alloc&) {
         // The loader's own refusals stay silent for the default scene; memory that runs out
         // anywhere else on the way is reported.
@@ -102,7 +103,8 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
         // Too little memory left even to read the figures.
     }
     if (!fits) {
-        printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath, HeightmapStatus::OutOfMemory));
+        printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath,
+                                               HeightmapStatus::OutOfMemory));
         return kExitFailure;
     }
     return std::nullopt;

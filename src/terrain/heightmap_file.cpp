@@ -100,7 +100,8 @@ HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, 
     // The claimed size, straight from IHDR when it is the first chunk, before the file is read.
     if (headerCount >= kPngHeaderBytes && std::memcmp(header + 12, "IHDR", 4) == 0) {
         const uint64_t samples = uint64_t(bigEndian32(header + 16)) * uint64_t(bigEndian32(header + 20));
-        if (samples > kMaxHeightFieldSamples || samples > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
+        if (samples > kMaxHeightFieldSamples || samples > kMaxPngHeightmapSamples)
+            return HeightmapStatus::TooManySamples;
     }
     if (fileSize > kMaxHeightmapFileBytes) return HeightmapStatus::FileTooLarge;
 
@@ -134,7 +135,8 @@ HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file) {
     if (readTgaHeader(source, header) != TgaStatus::Ok) return HeightmapStatus::CutShort;
     if (header.colourMapType > 1 || !isTgaImageType(header.imageType)) return HeightmapStatus::NotAnImage;
     if (checkTgaHeader(header) != TgaStatus::Ok) return HeightmapStatus::Unsupported;
-    if (uint64_t(header.width) * uint64_t(header.height) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
+    if (uint64_t(header.width) * uint64_t(header.height) > kMaxHeightFieldSamples)
+        return HeightmapStatus::TooManySamples;
 
     TgaImage image;
     image.imageType = header.imageType;
