@@ -23,3 +23,17 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
     }
     return settings;
 }
+
+SceneSettings sceneSettingsFor(const TexgenOptions& options, const std::string& executablePath,
+                               const PathExists& exists) {
+    SceneSettings settings;
+    settings.source = options.source();
+    settings.texturesFolder = texturesFolder(settings.source, executablePath, exists);
+    if (settings.source == SceneSource::NamedHeightmap) {
+        settings.heightmapPath = options.heightmapPath;
+        settings.heightLow = options.heightLow;
+        settings.heightHigh = options.heightHigh;
+        settings.fitToMap = true;
+    }
+    return settings;
+}

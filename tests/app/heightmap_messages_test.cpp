@@ -1,31 +1,39 @@
-// The heightmap messages, and the checks made before a heightmap is opened.
+// The heightmap messages: the refusal line of each status and the default heightmap's hint.
 #include "app/heightmap_messages.h"
+<<<<<<< HEAD
 #include "support/scratch_directory.h"
+=======
+>>>>>>> pipeline
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
 namespace {
 
-TEST(HeightmapMessages, OneLinePerReason) {
+// The line of every status: the texts the program prints and the end-to-end tests expect, from
+// the one text table.
+TEST(HeightmapMessages, OneLinePerStatus) {
     struct Case {
-        HeightmapProblem problem;
-        const char* text;
+        HeightmapStatus status;
+        const char* reason;
     };
     const Case cases[] = {
-        {HeightmapProblem::Missing, "no such file"},
-        {HeightmapProblem::NotRegularFile, "not a regular file"},
-        {HeightmapProblem::PermissionDenied, "permission denied"},
-        {HeightmapProblem::Empty, "file is empty"},
-        {HeightmapProblem::NotAnImage, "not a TGA or PNG image"},
-        {HeightmapProblem::CutShort, "file is cut short"},
-        {HeightmapProblem::Corrupt, "file is corrupt"},
-        {HeightmapProblem::TooLarge, "image is too large (more than 67108864 samples)"},
-        {HeightmapProblem::UnsupportedType, "unsupported image type"},
-        {HeightmapProblem::OutOfMemory, "out of memory"},
+        {HeightmapStatus::NoSuchFile, "no such file"},
+        {HeightmapStatus::PermissionDenied, "permission denied"},
+        {HeightmapStatus::SymbolicLinkLoop, "too many levels of symbolic links"},
+        {HeightmapStatus::NotRegularFile, "not a regular file"},
+        {HeightmapStatus::Empty, "file is empty"},
+        {HeightmapStatus::NotAnImage, "not a TGA or PNG image"},
+        {HeightmapStatus::CutShort, "file is cut short"},
+        {HeightmapStatus::Corrupt, "file is corrupt"},
+        {HeightmapStatus::TooManySamples, "image is too large (more than 67108864 samples)"},
+        {HeightmapStatus::FileTooLarge, "file is too large (more than 1 GiB)"},
+        {HeightmapStatus::TooSmall, "image is too small (fewer than 2 samples along a side)"},
+        {HeightmapStatus::Unsupported, "unsupported image type"},
+        {HeightmapStatus::OutOfMemory, "out of memory"},
     };
+<<<<<<< HEAD
     for (const Case& c : cases)
         EXPECT_EQ(cannotReadHeightmapLine("maps/alps.png", c.problem),
                   std::string("terrain-viewer: cannot read heightmap 'maps/alps.png': ") + c.text);
@@ -67,7 +75,14 @@ TEST(HeightmapMessages, ChecksBeforeOpening) {
     if (geteuid() != 0) {   // root reads everything
         chmod(file.c_str(), 0);
         EXPECT_EQ(checkHeightmapFile(file), HeightmapProblem::PermissionDenied);
+=======
+    for (const Case& c : cases) {
+        EXPECT_EQ(cannotReadHeightmapLine("terrain-viewer", "maps/alps.png", c.status),
+                  std::string("terrain-viewer: cannot read heightmap 'maps/alps.png': ") + c.reason);
+>>>>>>> pipeline
     }
+    EXPECT_EQ(cannotReadHeightmapLine("terrain-texgen", "alps.png", HeightmapStatus::CutShort),
+              "terrain-texgen: cannot read heightmap 'alps.png': file is cut short");
 }
 
 TEST(HeightmapMessages, HintForTheMissingDefaultHeightmap) {

@@ -24,7 +24,7 @@ TEST(PngHeightmapFuzzCorpus, EveryInputDecodesWithoutFault) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = test_support::readFile(directory + "/" + name);
         DecodedHeightmap map;
-        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == PngHeightmapStatus::Ok) {
+        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == HeightmapStatus::Ok) {
             EXPECT_GT(map.width, 0);
             EXPECT_GT(map.depth, 0);
             EXPECT_EQ(map.heights.size(), size_t(map.width) * size_t(map.depth));

@@ -4,13 +4,14 @@
 // gets the texture fitted to its size, as the viewer shows it.
 #include "app/data_paths.h"
 #include "app/heightmap_messages.h"
+#include "app/run_heightmap.h"
+#include "app/scene_settings.h"
 #include "app/texgen_command_line.h"
 #include "image/file_io.h"
 #include "image/png_writer.h"
 #include "image/raw_texture.h"
 #include "image/tga_writer.h"
 #include "terrain/height_field.h"
-#include "terrain/heightmap_file.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
@@ -18,7 +19,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,35 +26,6 @@
 namespace {
 
 constexpr const char* kProgram = "terrain-texgen";
-
-// Loads and rescales the heightmap as the viewer does at start-up (the rescale prints its line),
-// without the normals: the synthesis derives its own from the sampled heights. The default one by
-// the TGA rules of old and 0..40; a named one of either format, in its height range. Prints one
-// line on standard error and returns false when the heightmap cannot be used.
-bool loadField(const TexgenOptions& options, HeightField& field) {
-    if (options.source() == SceneSource::DefaultScene) {
-        const HeightFieldStatus status = loadAndScaleHeightField(field, kDefaultHeightmapPath, 0, 0.0f, 40.0f);
-        if (status == HeightFieldStatus::Ok) return true;
-        const std::optional<HeightmapProblem> problem = checkHeightmapFile(kDefaultHeightmapPath);
-        std::fprintf(stderr, "%s\n",
-                     cannotReadHeightmapLine(kProgram, kDefaultHeightmapPath,
-                                             problem ? *problem
-                                             : status == HeightFieldStatus::OutOfMemory ? HeightmapProblem::OutOfMemory
-                                                                                        : HeightmapProblem::NotAnImage)
-                         .c_str());
-        return false;
-    }
-    const std::string& path = options.heightmapPath;
-    std::optional<HeightmapProblem> problem = checkHeightmapFile(path);
-    if (!problem) {
-        const HeightmapFileStatus status =
-            loadAndScaleHeightmapFile(field, path.c_str(), 0, options.heightLow, options.heightHigh);
-        if (status != HeightmapFileStatus::Ok) problem = heightmapProblemFor(status);
-    }
-    if (!problem) return true;
-    std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, path, *problem).c_str());
-    return false;
-}
 
 // The file bytes of the texture as a picture, texture row 0 at the bottom, as the viewer's
 // texture coordinate t = 0 is the heightmap's first row. Empty when the encoder fails.
@@ -90,14 +61,20 @@ int run(int argc, char** argv) {
         return printTexgenCommandLineOutcome(commandLine, stdout, stderr);
     const TexgenOptions& options = commandLine.options;
 
+    // The heightmap as the viewer loads it (the rescale prints its line), without the normals:
+    // the synthesis derives its own from the sampled heights.
+    const SceneSettings settings = sceneSettingsFor(options, executablePath(), pathExists);
     HeightField field;
-    if (!loadField(options, field)) return kTexgenExitFailure;
+    const HeightmapStatus status = loadRunHeightmap(settings, field);
+    if (status != HeightmapStatus::Ok) {
+        std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, settings.heightmapPath, status).c_str());
+        return kTexgenExitFailure;
+    }
 
     TerrainTextureGenerator generator;
-    addViewerLayers(generator, texturesFolder(options.source(), executablePath(), pathExists));
-    const TextureSampling sampling = options.source() == SceneSource::NamedHeightmap
-                                         ? fittedTextureSampling(field.width, field.depth)
-                                         : TextureSampling();
+    addViewerLayers(generator, settings.texturesFolder);
+    const TextureSampling sampling =
+        settings.fitToMap ? fittedTextureSampling(field.width, field.depth) : TextureSampling();
     const TextureBytes image =
         synthesizeTerrainTexture(generator, field, kTextureLightDirection, sampling, options.threadCount);
 
