@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
         double listSeconds = 0;
         if (options.singleList) {
             start = Clock::now();
-            list = buildTerrainList(heightField, texture, 0, 0, 0);
+            list = compileTerrainList(heightField, texture, 0, 0, 0).list;
             glFinish();
             listSeconds = secondsSince(start);
         }

@@ -1,6 +1,6 @@
 // BMP (device-independent bitmap) loading for the tile images and the water texture.
-// decodeDib works over bytes in memory; loadDibImage is its file wrapper, which reports a
-// refusal on standard error as "Error: <message>".
+// decodeDib works over bytes in memory; loadBmpImage is its file wrapper, which hands a refusal
+// back as the line "Error: <message>".
 #pragma once
 
 #include <cstddef>
@@ -88,16 +88,10 @@ struct DibFileExtent {
 DibError measureDibFile(const uint8_t* lead, size_t leadSize, uint64_t fileSize, DibFileExtent& extent);
 
 // Reads the file at path and decodes it: its headers first (measureDibFile), then no more of it
-// than they show the decoder can use. On failure prints one line "Error: <message>" to standard
-// error and returns null. A path that does not open, is not a regular file, or whose read fails,
-// gives CannotRead.
-std::unique_ptr<RgbImage> loadDibImage(const char* path);
-
-// Null for a null path or a file that cannot be opened for reading (no message); otherwise as
-// loadDibImage(path) (a directory, FIFO or device thus gets the CannotRead message).
-std::unique_ptr<RgbImage> loadBmpImage(const char* path);
-
-// loadBmpImage that hands its "Error: ..." line, newline included, to the caller in message
-// (empty when there is none) instead of printing it, so loads made at the same time can have
-// their lines printed in their own order.
+// than they show the decoder can use. Returns null for a null path or a file that cannot be
+// opened for reading, with message empty. Any other refusal (a directory, FIFO or device, a read
+// that fails, a file the decoder refuses) returns null with the line "Error: <message>\n" in
+// message, for the caller to print, so loads made at the same time can have their lines printed
+// in their own order. message is empty when an image is returned. The open does not block, so a
+// FIFO put in place of a file reaches the CannotRead refusal instead of hanging.
 std::unique_ptr<RgbImage> loadBmpImage(const char* path, std::string& message);

@@ -86,17 +86,17 @@ struct ChunkedTerrain {
     int colourOffset = -1, normalOffset = -1, positionOffset = 2;   // floats into a vertex; -1 when absent
     std::vector<TerrainChunk> chunks;  // chunk of chunk column i, chunk row j at j * chunkColumns + i
     std::vector<ChunkIndexPattern> patterns;
-    int singleListTriangleCounter = 0; // what buildTerrainList would print for the field
+    int singleListTriangleCounter = 0; // what the single list prints for the field
 };
 
-// Builds the chunks of the field, shifted by (x, y, z) like buildTerrainList. Colours and
+// Builds the chunks of the field, shifted by (x, y, z) like compileTerrainList. Colours and
 // normals are used when their arrays match the field's size. A field of one row or one column
 // has no quads and no chunks. Returns a status code; on failure terrain is left empty.
 // Uses up to threadCount threads (0: the hardware's); the result does not depend on it.
 int buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
                         int chunkQuads = kChunkQuads, int threadCount = 0);
 
-// The figure buildTerrainList prints for the field ("%d triangles created"): 2 x depth + 4 +
+// The figure printed for the single list for the field ("%d triangles created"): 2 x depth + 4 +
 // 2 x width x (depth - 1), or 0 with no field.
 int terrainListTriangleCounter(const HeightField& field);
 

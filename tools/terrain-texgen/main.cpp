@@ -95,11 +95,12 @@ int run(int argc, char** argv) {
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator, texturesFolder(options.source(), executablePath(), pathExists));
-    const TextureSampling sampling = options.source() == SceneSource::NamedHeightmap
-                                         ? fittedTextureSampling(field.width, field.depth)
-                                         : TextureSampling();
-    const TextureBytes image =
-        synthesizeTerrainTexture(generator, field, kTextureLightDirection, sampling, options.threadCount);
+    SynthesisOptions synthesis;
+    if (options.source() == SceneSource::NamedHeightmap)
+        synthesis.sampling = fittedTextureSampling(field.width, field.depth);
+    synthesis.threadCount = options.threadCount;
+    TextureBytes image;
+    synthesizeTerrainTexture(image, generator, field, synthesis);
 
     const FileWriteResult written = writeOutput(options, image);
     if (!written.ok()) {
