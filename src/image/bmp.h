@@ -29,12 +29,13 @@ enum class DibError {
 // The message text for an error, with path substituted where the text has %s.
 std::string dibErrorMessage(DibError error, const char* path);
 
-// Largest width and height decodeDib hands out, and the largest decoded image in bytes of
-// `data` (sizeX x sizeY x 3) by default. Larger images are refused as OutOfMemory, whatever the
-// file holds: run-length images, whose end-of-line, delta and end-of-bitmap codes let a few bytes
-// describe any size, are bounded only by this.
-constexpr int32_t kMaxDibSide = 8192;
-constexpr uint64_t kMaxDibImageBytes = uint64_t(kMaxDibSide) * kMaxDibSide * 3;
+// Most pixels decodeDib hands out (2^26, as many as a heightmap's samples), whatever their shape,
+// so long thin tiles decode; and the largest decoded image in bytes of `data` (sizeX x sizeY x 3)
+// by default. Larger images are refused as OutOfMemory, whatever the file holds: run-length
+// images, whose end-of-line, delta and end-of-bitmap codes let a few bytes describe any size, are
+// bounded only by this.
+constexpr uint64_t kMaxDibPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxDibImageBytes = kMaxDibPixels * 3;
 
 // Decodes a "BM" file or a bare bitmap (header at byte 0) from memory. Returns the image, or
 // null with *error set (error may be null).
@@ -45,7 +46,7 @@ constexpr uint64_t kMaxDibImageBytes = uint64_t(kMaxDibSide) * kMaxDibSide * 3;
 // bottom row first whatever the file's order.
 // Choices where the format leaves room:
 // - zero or negative width, zero height: ConversionError;
-// - a width or height above kMaxDibSide, or more than maxImageBytes of data: OutOfMemory, found
+// - more than maxImageBytes of data (sizeX x sizeY x 3): OutOfMemory, found
 //   from the headers alone, before the colour table and the pixels are looked at;
 // - RLE on the other depth (RLE8 at 4 bits, RLE4 at 8 bits), bit fields on other depths:
 //   ConversionError;

@@ -75,7 +75,9 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
 
         std::vector<uint32_t> base(size / 8);
         std::vector<int32_t> lanes(size);
-        bool fits = true;
+        // A worker expands a tile read by pixel a whole tile row at a time; a wider tile is read
+        // by texel column, whose rows take 1024 entries whatever its width.
+        bool fits = tile->sizeX <= kMaxTileWidthReadByPixel;
         for (int j = 0; j < size && fits; ++j) {
             const int64_t first = truncateCoordinate(tileX[j / 8 * 8]);
             const int64_t distance = int64_t(truncateCoordinate(tileX[j])) - first;

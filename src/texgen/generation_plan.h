@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+// Widest tile the AVX2 kernel reads by pixel (see tileGroupBase); wider ones are read by column.
+constexpr int32_t kMaxTileWidthReadByPixel = 8192;
+
 // The prepared layers, where each sample x falls on the field, and where each texel column
 // reads each tile. What depends on the row is worked out by the worker that shades the row.
 struct GenerationPlan {
@@ -36,7 +39,8 @@ struct GenerationPlan {
     // Per layer with a tile, for the AVX2 kernel: when each group of eight texel columns reads
     // tile pixels at most seven apart (so always for the quarter step), the pixel of its first
     // column (tileGroupBase, 1024 / 8 entries) and each column's pixel counted from there
-    // (tileGroupLanes, 1024 entries, 0..7). Empty when some group does not fit.
+    // (tileGroupLanes, 1024 entries, 0..7). Empty when some group does not fit, or the tile is
+    // wider than kMaxTileWidthReadByPixel.
     std::vector<std::vector<uint32_t>> tileGroupBase;
     std::vector<std::vector<int32_t>> tileGroupLanes;
 

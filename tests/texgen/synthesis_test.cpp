@@ -5,6 +5,7 @@
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 #include "support/literal_reference.h"
+#include "support/bmp_builder.h"
 #include "support/fixtures.h"
 #include "support/scratch_directory.h"
 #include "support/synthesized.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -134,6 +136,46 @@ TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
                                       synthesisOptions(originSampling(origin[0], origin[1]), 0, RowKernel::Scalar));
         EXPECT_EQ(firstDifference(image, scalar), -1);
     }
+}
+
+// A tile wider than the AVX2 kernel reads by pixel, read from its file as the viewer reads it: the
+// layers that use it take their colour from it (not their flat colour), every kernel gives the
+// same bytes, and those are the literal rule's.
+TEST(Synthesis, AWideTileFromItsFileShadesItsLayers) {
+    test_support::ScratchDirectory scratch;
+    std::filesystem::create_directory("textures");
+    test_support::BmpFixture rock;
+    rock.width = 8200;
+    rock.height = 4;
+    for (int k = 0; k < 8200 * 4 * 3; ++k) rock.pixels.push_back(uint8_t(k * 37 + k / 24600 * 11));
+    const std::vector<uint8_t> bytes = rock.bytes();
+    std::ofstream("textures/rock.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator);
+    int tiled = 0;
+    for (const TextureLayer& layer : generator.layers()) {
+        if (layer.tile == nullptr) continue;
+        EXPECT_EQ(layer.tile->sizeX, 8200);
+        EXPECT_EQ(layer.tile->sizeY, 4);
+        ++tiled;
+    }
+    EXPECT_GT(tiled, 0) << "the rock tile was refused";
+
+    const HeightField field = mountainField(256, 256);
+    const TextureBytes image = test_support::synthesized(generator, field);
+    for (RowKernel kernel : {RowKernel::Scalar, RowKernel::Sse2, RowKernel::Avx2}) {
+        if (!rowKernelAvailable(kernel)) continue;
+        EXPECT_EQ(firstDifference(image, test_support::synthesized(generator, field,
+                                                                   synthesisOptions(TextureSampling(), 0, kernel))),
+                  -1);
+    }
+    long mismatches = 0;
+    for (int i = 0; i < kTerrainTextureSize; i += 17)
+        for (int j = 0; j < kTerrainTextureSize; ++j)
+            mismatches += texelAt(image, i, j) != literal::texel(generator.layers(), field, 0, 0, i, j, kTextureLightDirection);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Synthesis, SameBytesForAnyThreadCount) {
