@@ -89,8 +89,9 @@ GridPoint levelZeroPoint(const ChunkedTerrain& terrain, const TerrainChunk& chun
     return GridPoint{position[0], position[1], position[2]};
 }
 
-// The surface's height on the map's border at the point where the line from the eye to (x, y, z)
-// first crosses it, or nothing (false) when the eye is over the map or the line misses it.
+// Where the line from the eye to (x, z) first crosses the map's border (along: the fraction of
+// the way) and the surface's height there, or false when the eye is over the map or the line
+// misses it. The map's grid points are one world unit apart, from map.minX and map.maxZ.
 bool borderHeightOnSightLine(const ChunkedTerrain& terrain, const AxisAlignedBox& map, double eyeX, double eyeZ,
                              double x, double z, double& along, double& height) {
     const bool inside = eyeX >= map.minX && eyeX <= map.maxX && eyeZ >= map.minZ && eyeZ <= map.maxZ;
@@ -121,28 +122,24 @@ bool borderHeightOnSightLine(const ChunkedTerrain& terrain, const AxisAlignedBox
     along = enter;
     const double crossX = eyeX + enter * delta[0], crossZ = eyeZ + enter * delta[1];
     // The border chunk under the crossing, and its level-0 edge there, linear between grid points.
-    for (const TerrainChunk& chunk : terrain.chunks) {
-        if (chunk.neighbours[size_t(enteredEdge)] >= 0) continue;
-        const bool columnEdge = enteredEdge == kEdgeFirstColumn || enteredEdge == kEdgeLastColumn;
-        const double position = columnEdge ? crossZ : crossX;
-        const double from = columnEdge ? chunk.bounds.minZ : chunk.bounds.minX;
-        const double to = columnEdge ? chunk.bounds.maxZ : chunk.bounds.maxX;
-        if (position < from || position > to) continue;
-        const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[0].pattern)];
-        const int count = columnEdge ? pattern.rows : pattern.columns;
-        const int fixed = enteredEdge == kEdgeLastColumn ? pattern.columns - 1 : enteredEdge == kEdgeLastRow ? pattern.rows - 1 : 0;
-        for (int k = 0; k + 1 < count; ++k) {
-            const GridPoint a = columnEdge ? levelZeroPoint(terrain, chunk, fixed, k) : levelZeroPoint(terrain, chunk, k, fixed);
-            const GridPoint b = columnEdge ? levelZeroPoint(terrain, chunk, fixed, k + 1)
-                                           : levelZeroPoint(terrain, chunk, k + 1, fixed);
-            const double pa = columnEdge ? a.z : a.x, pb = columnEdge ? b.z : b.x;
-            if ((position - pa) * (position - pb) > 0.0) continue;
-            const double f = pb == pa ? 0.0 : (position - pa) / (pb - pa);
-            height = a.y + f * (b.y - a.y);
-            return true;
-        }
-    }
-    return false;
+    const bool columnEdge = enteredEdge == kEdgeFirstColumn || enteredEdge == kEdgeLastColumn;
+    // Grid points from the map's first column (west) or first row (largest z) to the crossing.
+    const double offset = columnEdge ? double(map.maxZ) - crossZ : crossX - double(map.minX);
+    const int chunkCount = columnEdge ? terrain.chunkRows : terrain.chunkColumns;
+    const int chunkAlong = std::clamp(int(offset / terrain.chunkQuads), 0, chunkCount - 1);
+    const int chunkColumn = columnEdge ? (enteredEdge == kEdgeFirstColumn ? 0 : terrain.chunkColumns - 1) : chunkAlong;
+    const int chunkRow = columnEdge ? chunkAlong : (enteredEdge == kEdgeFirstRow ? 0 : terrain.chunkRows - 1);
+    const TerrainChunk& chunk = terrain.chunks[size_t(chunkRow) * size_t(terrain.chunkColumns) + size_t(chunkColumn)];
+    const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[0].pattern)];
+    const int count = columnEdge ? pattern.rows : pattern.columns;
+    const int fixed = enteredEdge == kEdgeLastColumn ? pattern.columns - 1 : enteredEdge == kEdgeLastRow ? pattern.rows - 1 : 0;
+    const double within = offset - double(chunkAlong) * terrain.chunkQuads;
+    const int k = std::clamp(int(within), 0, count - 2);
+    const GridPoint a = columnEdge ? levelZeroPoint(terrain, chunk, fixed, k) : levelZeroPoint(terrain, chunk, k, fixed);
+    const GridPoint b = columnEdge ? levelZeroPoint(terrain, chunk, fixed, k + 1) : levelZeroPoint(terrain, chunk, k + 1, fixed);
+    const double f = std::clamp(within - double(k), 0.0, 1.0);
+    height = a.y + f * (b.y - a.y);
+    return true;
 }
 
 }  // namespace
