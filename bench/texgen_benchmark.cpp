@@ -3,6 +3,7 @@
 // and the whole generation with its upload and "img.raw" (needs an X display).
 #include "support/fixtures.h"
 #include "support/literal_reference.h"
+#include "support/synthesized.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_generation.h"
@@ -124,7 +125,7 @@ void BM_DirectRendering(benchmark::State& state) {
     }
     // The yardstick only counts if it computes the same image.
     const TextureBytes synthesised =
-        synthesizeTerrainTexture(in.generator, in.field, kTextureLightDirection, 0.0f, 0.0f, 1);
+        test_support::synthesized(in.generator, in.field, test_support::synthesisOptions(TextureSampling(), 1));
     if (!std::equal(image.begin(), image.end(), synthesised.begin(), synthesised.end())) {
         state.SkipWithError("the direct rendering and the synthesis differ");
         return;
@@ -135,9 +136,10 @@ void BM_DirectRendering(benchmark::State& state) {
 void BM_Synthesis(benchmark::State& state) {
     Inputs& in = inputs();
     const unsigned threads = unsigned(state.range(0));
+    const SynthesisOptions options = test_support::synthesisOptions(TextureSampling(), threads);
     for (auto _ : state) {
-        TextureBytes image =
-            synthesizeTerrainTexture(in.generator, in.field, kTextureLightDirection, 0.0f, 0.0f, threads);
+        TextureBytes image;   // a new buffer each time, as at the viewer's first set-up
+        synthesizeTerrainTexture(image, in.generator, in.field, options);
         benchmark::DoNotOptimize(image.data());
     }
     reportRate(state, std::to_string(threads) + (threads == 1 ? " thread, " : " threads, ") + tileLabel());
@@ -153,10 +155,11 @@ void BM_Kernel(benchmark::State& state) {
         state.SkipWithError((std::string(name) + " kernel not available here").c_str());
         return;
     }
+    const SynthesisOptions options = test_support::synthesisOptions(TextureSampling(), 1, kernel);
     TextureBytes image;
-    synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, kTextureLightDirection, TextureSampling(), 1);
+    synthesizeTerrainTexture(image, in.generator, in.field, options);
     for (auto _ : state) {
-        synthesizeTerrainTextureInto(image, kernel, in.generator, in.field, kTextureLightDirection, TextureSampling(), 1);
+        synthesizeTerrainTexture(image, in.generator, in.field, options);
         benchmark::DoNotOptimize(image.data());
     }
     reportRate(state, std::string(name) + " kernel, 1 thread, buffer reused, " + tileLabel());
@@ -203,9 +206,10 @@ bool openContext() {
     return opened;
 }
 
-// The viewer's generation as it runs at scene set-up: tiles loaded from "textures/" (flat colours
-// where missing), synthesis on all threads, upload, "img.raw" written to the working directory.
-void BM_GenerateTerrainTexture(benchmark::State& state) {
+// The viewer's generation as it runs at scene set-up (its texture job): tiles loaded from
+// "textures/" (flat colours where missing), synthesis on all hardware threads but one, upload,
+// "img.raw" written to the working directory.
+void BM_TerrainTextureJob(benchmark::State& state) {
     if (!openContext()) {
         state.SkipWithError("no X display (DISPLAY unset or unusable): no GL context");
         return;
@@ -217,9 +221,12 @@ void BM_GenerateTerrainTexture(benchmark::State& state) {
     const int devNull = open("/dev/null", O_WRONLY);
     if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
     for (auto _ : state) {
-        GLuint texture = generateTerrainTexture(field);
+        TextureBytes image;
+        TerrainTextureJob job(field, TextureSampling(), image);
+        job.finish();
         glFinish();
         state.PauseTiming();
+        const GLuint texture = job.name();
         glDeleteTextures(1, &texture);
         state.ResumeTiming();
     }
@@ -229,7 +236,7 @@ void BM_GenerateTerrainTexture(benchmark::State& state) {
         close(savedStdout);
     }
     if (devNull >= 0) close(devNull);
-    const unsigned threads = std::thread::hardware_concurrency();
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency()) - 1;
     reportRate(state, std::to_string(threads) + " threads, upload and img.raw, " +
                           (tileFilesPresent() ? "tiles from textures/" : "flat colours (no textures/)"));
 }
@@ -252,7 +259,7 @@ BENCHMARK(BM_Kernel)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
-BENCHMARK(BM_GenerateTerrainTexture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TerrainTextureJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 //   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
 #include "app/frame.h"
 #include "app/viewer.h"
+#include "image/tga_writer.h"
+#include "make-default-data/noise.h"
 #include "support/offscreen_framebuffer.h"
 #include "support/offscreen_gl.h"
 #include "terrain/chunked_terrain.h"
@@ -37,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,42 +60,22 @@ long statusKilobytes(const char* key) {
     return 0;
 }
 
-// ---- The heightmap: value-noise mountains, 8-bit grey as a heightmap file holds them ---------
+// ---- The heightmap: the default data's fractal noise, 8-bit grey as a heightmap file holds it --
 
-uint32_t hashLattice(int x, int y, int octave) {
-    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ uint32_t(octave) * 0xcb1ab31fu;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
-}
-
-double lattice(int x, int y, int octave) { return double(hashLattice(x, y, octave) & 0xffffff) / double(0xffffff); }
-
-double valueNoise(double x, double y, int octave) {
-    const int ix = int(std::floor(x)), iy = int(std::floor(y));
-    const double fx = x - ix, fy = y - iy;
-    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const double a = lattice(ix, iy, octave), b = lattice(ix + 1, iy, octave);
-    const double c = lattice(ix, iy + 1, octave), d = lattice(ix + 1, iy + 1, octave);
-    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
-}
-
-// Octaves from a period of half the side down to 4 samples, amplitude growing as period^0.8.
+// Octaves of gradient noise from a lattice of half the side down to one of 4 samples, each
+// octave 2^-0.8 of the one before (amplitude growing as the lattice's period^0.8).
 double mountains(int side, int column, int row) {
-    double sum = 0.0;
-    int octave = 0;
-    for (int period = side / 2; period >= 4; period /= 2, ++octave) {
-        sum += std::pow(double(period), 0.8) * valueNoise(double(column) / period, double(row) / period, octave);
-    }
-    return sum;
+    int octaves = 0;
+    for (int period = side / 2; period >= 4; period /= 2) ++octaves;
+    return defaultdata::fractalNoise(double(column), double(row), double(side / 2), std::max(octaves, 1),
+                                     std::pow(2.0, -0.8), 7u, 0);
 }
 
-// Writes an uncompressed TGA of the mountains, row by row: 8-bit grey (image type 3), or with
-// colours 32-bit (type 2: blue, green, red, then the height in the alpha byte).
+// Writes an uncompressed TGA of the mountains with the project's writer: 8-bit grey (image type
+// 3), or with colours 32-bit (type 2: the colour, then the height in the alpha byte).
 bool writeMountainMap(const std::string& path, int side, bool colours) {
     double lowHigh[2] = {1e300, -1e300};
-    // Two passes, so no side x side buffer is held: the range first, then the bytes.
+    // The range from a sparse grid first, then the bytes.
     for (int row = 0; row < side; row += 7) {
         for (int column = 0; column < side; column += 7) {
             const double h = mountains(side, column, row);
@@ -100,28 +83,22 @@ bool writeMountainMap(const std::string& path, int side, bool colours) {
             lowHigh[1] = std::max(lowHigh[1], h);
         }
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) return false;
-    const int bytes = colours ? 4 : 1;
-    const uint8_t header[18] = {0, 0, uint8_t(colours ? 2 : 3), 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(side & 255),
-                                uint8_t(side >> 8), uint8_t(side & 255), uint8_t(side >> 8), uint8_t(8 * bytes), 0};
-    std::fwrite(header, 1, sizeof header, file.get());
-    std::vector<uint8_t> line(static_cast<size_t>(side) * size_t(bytes));
+    const size_t bytes = colours ? 4 : 1;
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * bytes);   // bottom row first, as the writer takes them
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
             const double t = (mountains(side, column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
             const uint8_t height = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
-            uint8_t* pixel = &line[size_t(column) * size_t(bytes)];
+            uint8_t* pixel = &pixels[(size_t(row) * size_t(side) + size_t(column)) * bytes];
             pixel[bytes - 1] = height;
             if (colours) {
-                pixel[0] = uint8_t(80 + height / 4);
+                pixel[0] = uint8_t(60 + height / 2);
                 pixel[1] = uint8_t(200 - height / 2);
-                pixel[2] = uint8_t(60 + height / 2);
+                pixel[2] = uint8_t(80 + height / 4);
             }
         }
-        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) return false;
     }
-    return true;
+    return writeTga(path.c_str(), side, side, int(8 * bytes), std::move(pixels)) == TgaWriteStatus::Ok;
 }
 
 // The map as the viewer gets it: loaded with normals, rescaled to 0..40 (which prints its line).
@@ -147,7 +124,7 @@ GLuint makeTexture() {
     std::vector<uint8_t> texels(size_t(kTerrainTextureSize) * kTerrainTextureSize * 3);
     for (int i = 0; i < kTerrainTextureSize; ++i) {
         for (int j = 0; j < kTerrainTextureSize; ++j) {
-            const uint32_t h = hashLattice(j, i, 99);
+            const uint32_t h = defaultdata::hashLattice(j, i, 99);
             uint8_t* texel = &texels[(size_t(i) * kTerrainTextureSize + size_t(j)) * 3];
             const uint8_t grey = uint8_t(190 + (h & 63));
             texel[0] = grey;
@@ -403,7 +380,7 @@ int main(int argc, char** argv) {
         double listSeconds = 0;
         if (options.singleList) {
             start = Clock::now();
-            list = buildTerrainList(heightField, texture, 0, 0, 0);
+            list = compileTerrainList(heightField, texture, 0, 0, 0).list;
             glFinish();
             listSeconds = secondsSince(start);
         }

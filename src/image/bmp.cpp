@@ -164,7 +164,8 @@ DibError readHeaders(const uint8_t* bytes, size_t size, uint64_t maxImageBytes, 
 
     // The decoded size is bounded whatever the file holds: run-length codes let a few bytes
     // describe any size, so the bound, not the file, is what keeps the allocation in proportion.
-    if (width > kMaxDibSide || height > kMaxDibSide || uint64_t(width) * uint64_t(height) * 3 > maxImageBytes)
+    // Both sides are below 2^31, so the product does not wrap.
+    if (uint64_t(width) * uint64_t(height) * 3 > maxImageBytes)
         return DibError::OutOfMemory;
     return DibError::None;
 }

@@ -1,6 +1,6 @@
 // BMP (device-independent bitmap) loading for the tile images and the water texture.
-// decodeDib works over bytes in memory; loadDibImage is its file wrapper, which reports a
-// refusal on standard error as "Error: <message>".
+// decodeDib works over bytes in memory; loadBmpImage is its file wrapper, which hands a refusal
+// back as the line "Error: <message>".
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,13 @@ enum class DibError {
 // The message text for an error, with path substituted where the text has %s.
 std::string dibErrorMessage(DibError error, const char* path);
 
-// Largest width and height decodeDib hands out, and the largest decoded image in bytes of
-// `data` (sizeX x sizeY x 3) by default. Larger images are refused as OutOfMemory, whatever the
-// file holds: run-length images, whose end-of-line, delta and end-of-bitmap codes let a few bytes
-// describe any size, are bounded only by this.
-constexpr int32_t kMaxDibSide = 8192;
-constexpr uint64_t kMaxDibImageBytes = uint64_t(kMaxDibSide) * kMaxDibSide * 3;
+// Most pixels decodeDib hands out (2^26, as many as a heightmap's samples), whatever their shape,
+// so long thin tiles decode; and the largest decoded image in bytes of `data` (sizeX x sizeY x 3)
+// by default. Larger images are refused as OutOfMemory, whatever the file holds: run-length
+// images, whose end-of-line, delta and end-of-bitmap codes let a few bytes describe any size, are
+// bounded only by this.
+constexpr uint64_t kMaxDibPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxDibImageBytes = kMaxDibPixels * 3;
 
 // Decodes a "BM" file or a bare bitmap (header at byte 0) from memory. Returns the image, or
 // null with *error set (error may be null).
@@ -45,7 +46,7 @@ constexpr uint64_t kMaxDibImageBytes = uint64_t(kMaxDibSide) * kMaxDibSide * 3;
 // bottom row first whatever the file's order.
 // Choices where the format leaves room:
 // - zero or negative width, zero height: ConversionError;
-// - a width or height above kMaxDibSide, or more than maxImageBytes of data: OutOfMemory, found
+// - more than maxImageBytes of data (sizeX x sizeY x 3): OutOfMemory, found
 //   from the headers alone, before the colour table and the pixels are looked at;
 // - RLE on the other depth (RLE8 at 4 bits, RLE4 at 8 bits), bit fields on other depths:
 //   ConversionError;
@@ -88,16 +89,10 @@ struct DibFileExtent {
 DibError measureDibFile(const uint8_t* lead, size_t leadSize, uint64_t fileSize, DibFileExtent& extent);
 
 // Reads the file at path and decodes it: its headers first (measureDibFile), then no more of it
-// than they show the decoder can use. On failure prints one line "Error: <message>" to standard
-// error and returns null. A path that does not open, is not a regular file, or whose read fails,
-// gives CannotRead.
-std::unique_ptr<RgbImage> loadDibImage(const char* path);
-
-// Null for a null path or a file that cannot be opened for reading (no message); otherwise as
-// loadDibImage(path) (a directory, FIFO or device thus gets the CannotRead message).
-std::unique_ptr<RgbImage> loadBmpImage(const char* path);
-
-// loadBmpImage that hands its "Error: ..." line, newline included, to the caller in message
-// (empty when there is none) instead of printing it, so loads made at the same time can have
-// their lines printed in their own order.
+// than they show the decoder can use. Returns null for a null path or a file that cannot be
+// opened for reading, with message empty. Any other refusal (a directory, FIFO or device, a read
+// that fails, a file the decoder refuses) returns null with the line "Error: <message>\n" in
+// message, for the caller to print, so loads made at the same time can have their lines printed
+// in their own order. message is empty when an image is returned. The open does not block, so a
+// FIFO put in place of a file reaches the CannotRead refusal instead of hanging.
 std::unique_ptr<RgbImage> loadBmpImage(const char* path, std::string& message);

@@ -1,6 +1,6 @@
 // File wrappers of the DIB decoder: the headers are read and checked first, then no more of the
-// file than they show the decoder can use; a refusal is reported on standard error as one line,
-// "Error: " and the message, where a message box would be.
+// file than they show the decoder can use; a refusal is handed back as one line, "Error: " and the
+// message, for the caller to print where a message box would be.
 #include "image/bmp.h"
 
 #include "image/file_io.h"
@@ -85,25 +85,7 @@ std::unique_ptr<RgbImage> decodeOpenedFile(const FileHandle& file, const char* p
     return image;
 }
 
-std::unique_ptr<RgbImage> printingRefusal(std::unique_ptr<RgbImage> image, const std::string& message) {
-    if (!message.empty()) std::fputs(message.c_str(), stderr);
-    return image;
-}
-
 }  // namespace
-
-std::unique_ptr<RgbImage> loadDibImage(const char* path) {
-    // A path that is not a regular file, or does not open, is CannotRead.
-    std::string message;
-    std::unique_ptr<RgbImage> image = decodeOpenedFile(openRegularFile(path), path, message);
-    return printingRefusal(std::move(image), message);
-}
-
-std::unique_ptr<RgbImage> loadBmpImage(const char* path) {
-    std::string message;
-    std::unique_ptr<RgbImage> image = loadBmpImage(path, message);
-    return printingRefusal(std::move(image), message);
-}
 
 std::unique_ptr<RgbImage> loadBmpImage(const char* path, std::string& message) {
     message.clear();

@@ -7,7 +7,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,6 +24,14 @@ constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 // file smaller than a 1032nd of its filtered pixel data cannot hold them: refused before any
 // memory is taken for them.
 constexpr uint64_t kDeflateMaximumRatio = 1032;
+
+// How much compressed image data one row may take, beyond twice its own bytes. A row's data
+// takes at most about twice its bytes in a deflate stream whatever the encoder (a literal is
+// coded in at most 15 bits), and libpng reads ahead at most 8 kB of it, so no valid file comes
+// near this. Data beyond it is data after the last row (the finishing of the stream, which
+// happens as the last row is read, inflates whatever follows, up to 1032 times its size: a file
+// of a few megabytes would inflate to gigabytes for nothing), and the file is refused as corrupt.
+constexpr uint64_t kImageDataSlackPerRow = 64 * 1024;
 
 // Largest chunk other than IDAT that libpng may read (libpng's own default, made explicit).
 // All ancillary chunks but tRNS are skipped unread, so this bounds PLTE and tRNS only in practice.
@@ -105,6 +115,12 @@ struct ReadContext {
     size_t position = 0;
     bool cutShort = false;     // a read went past the end of the bytes
     bool outOfMemory = false;  // an allocation for libpng failed
+    // The chunk the reads have reached, found from its header in the bytes (the signature counts
+    // as a chunk of its own), and the IDAT data bytes read so far.
+    size_t chunkEnd = sizeof kPngSignature;
+    size_t dataStart = 0, dataEnd = 0;   // the current chunk's data, when it is an IDAT chunk
+    uint64_t imageDataRead = 0;
+    uint64_t imageDataLimit = UINT64_MAX;   // imageDataRead beyond this is surplus
 
     // Filled by the header phase.
     png_uint_32 width = 0;
@@ -118,11 +134,41 @@ struct ReadContext {
     png_byte paletteAlpha[256] = {};  // tRNS alpha per palette index; 255 past the tRNS entries
 };
 
+// Adds the IDAT data bytes among the bytes [from, to) to the count, following the chunk headers
+// as libpng's reads, which go through the bytes in order, reach them.
+void countImageData(ReadContext& context, size_t from, size_t to) {
+    while (from < to) {
+        if (from >= context.chunkEnd) {
+            const size_t start = context.chunkEnd;
+            context.dataStart = context.dataEnd = 0;
+            if (context.size - start < 8) {
+                context.chunkEnd = context.size;
+            } else {
+                // Length, type, data and CRC; the length is below 2^32, so the sums do not wrap.
+                const uint64_t length = bigEndian32(context.bytes + start);
+                context.chunkEnd = size_t(std::min<uint64_t>(context.size, start + 12 + length));
+                if (std::memcmp(context.bytes + start + 4, "IDAT", 4) == 0) {
+                    context.dataStart = start + 8;
+                    context.dataEnd = size_t(std::min<uint64_t>(context.size, start + 8 + length));
+                }
+            }
+        }
+        const size_t stop = std::min(to, context.chunkEnd);
+        const size_t dataFrom = std::max(from, context.dataStart), dataTo = std::min(stop, context.dataEnd);
+        if (dataFrom < dataTo) context.imageDataRead += dataTo - dataFrom;
+        from = stop;
+    }
+}
+
 void readBytes(png_structp png, png_bytep destination, size_t count) {
     ReadContext* context = static_cast<ReadContext*>(png_get_io_ptr(png));
     if (count > context->size - context->position) {
         context->cutShort = true;
         png_error(png, "file is cut short");
+    }
+    countImageData(*context, context->position, context->position + count);
+    if (context->imageDataRead > context->imageDataLimit) {
+        png_error(png, "image data goes on after the last row");   // corrupt
     }
     std::memcpy(destination, context->bytes + context->position, count);
     context->position += count;
@@ -179,13 +225,17 @@ bool readHeaderPhase(png_structp png, png_infop info, ReadContext& context) {
 // Pixel phase: decodes every row into pixels, the picture's last row first, and reads on to IEND,
 // so the CRCs of the last IDAT and of IEND are checked too. An interlaced file delivers each row
 // once per pass, libpng merging the pass's pixels into it. False when libpng raised an error.
-bool readPixelPhase(png_structp png, const ReadContext& context, uint8_t* pixels) {
+// Each row, and the end, may read no more image data than twice the row's bytes and the slack.
+bool readPixelPhase(png_structp png, ReadContext& context, uint8_t* pixels) {
     if (setjmp(png_jmpbuf(png))) return false;
+    const uint64_t rowAllowance = 2 * (uint64_t(context.rowBytes) + 1) + kImageDataSlackPerRow;
     for (int pass = 0; pass < context.passes; ++pass) {
         for (png_uint_32 row = 0; row < context.height; ++row) {
+            context.imageDataLimit = context.imageDataRead + rowAllowance;
             png_read_row(png, pixels + size_t(context.height - 1 - row) * context.rowBytes, nullptr);
         }
     }
+    context.imageDataLimit = context.imageDataRead + rowAllowance;
     png_read_end(png, nullptr);
     return true;
 }

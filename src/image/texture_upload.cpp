@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -49,7 +50,9 @@ bool uploadRgbTexture(GLuint textureName, int width, int height, const uint8_t* 
 bool loadBmpTexture(const char* path, GLuint& textureName) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, textureName);
-    const std::unique_ptr<RgbImage> image = loadBmpImage(path);
+    std::string message;
+    const std::unique_ptr<RgbImage> image = loadBmpImage(path, message);
+    std::fputs(message.c_str(), stderr);
     // Checked before a name is made, so a refused image leaves the slot as it was.
     if (!image || !fitsTexture(image->sizeX, image->sizeY)) return false;
     // The name held before is not deleted: it may still be bound in an earlier display list.

@@ -22,7 +22,8 @@ std::string textureSizeProblem(int width, int height, int maxTextureSize);
 // current GL context.
 bool uploadRgbTexture(GLuint textureName, int width, int height, const uint8_t* pixels);
 
-// Enables GL_TEXTURE_2D and binds textureName; loads path with loadBmpImage and, when an image was
+// Enables GL_TEXTURE_2D and binds textureName; loads path with loadBmpImage (its "Error:" line, if
+// any, printed on standard error) and, when an image was
 // decoded that a texture can hold, generates a new texture name into textureName (the one held
 // before is not deleted) and uploads the image into it. Returns true when an image was handed to
 // GL, false otherwise (textureName then unchanged, still bound; an image too large for a texture

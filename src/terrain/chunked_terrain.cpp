@@ -150,11 +150,45 @@ void appendVertex(const ChunkedTerrain& terrain, const BuildInputs& inputs, int 
     out.push_back((inputs.top - static_cast<float>(row)) + inputs.shiftZ);
 }
 
+// The world heights of one chunk edge's grid points, in order along it, and the skirt bottoms of
+// the edge's kept points at each level.
+struct EdgeHeights {
+    std::vector<double> heights;   // at offsets 0 .. last - first along the edge
+
+    // The height of the level with the given step at offset p: linear between its kept points
+    // (every step-th offset and the last), as its triangles' edge runs.
+    double atLevel(int step, int p) const {
+        const int last = int(heights.size()) - 1;
+        const int low = p / step * step;
+        if (low == p) return heights[size_t(p)];
+        const int high = std::min(low + step, last);
+        return heights[size_t(low)] + double(p - low) / double(high - low) * (heights[size_t(high)] - heights[size_t(low)]);
+    }
+
+    // Where the skirt of the level with the given step hangs to below its kept point at offset p,
+    // whose kept neighbours are at offsets before and after: kSkirtMargin below the lowest the
+    // edge of any level comes there. A finer level's edge between before and after runs between
+    // grid points there, so no lower than the lowest of them; a coarser level's edge is straight
+    // from before to after, so a bottom below it at the kept points stays below it between them.
+    // The skirt is thus as short as the cracks it closes allow, and shows little from below the
+    // surface, where the single list's underside shows nothing.
+    float skirtBottom(int step, int levelCount, int before, int p, int after) const {
+        double lowest = heights[size_t(p)];
+        for (int q = before; q <= after; ++q) lowest = std::min(lowest, heights[size_t(q)]);
+        for (int level = 0; level < levelCount; ++level) {
+            if ((1 << level) > step) lowest = std::min(lowest, atLevel(1 << level, p));
+        }
+        return static_cast<float>(lowest - double(kSkirtMargin));
+    }
+};
+
 void buildChunk(const ChunkedTerrain& terrain, const BuildInputs& inputs, TerrainChunk& chunk) {
     const HeightField& field = *inputs.field;
     auto surfaceY = [&](int column, int row) { return inputs.shiftY + heightAt(field, column, row); };
 
-    // Skirt bottoms: below the lowest grid point of each edge, which no level's edge goes under.
+    // The lowest any skirt of each edge hangs: below the edge's lowest grid point, which no
+    // level's edge goes under.
+    std::array<EdgeHeights, kChunkEdges> edges;
     for (int edge = 0; edge < kChunkEdges; ++edge) {
         const bool columnEdge = edge == kEdgeFirstColumn || edge == kEdgeLastColumn;
         const int fixed = edge == kEdgeFirstColumn ? chunk.firstColumn
@@ -164,7 +198,11 @@ void buildChunk(const ChunkedTerrain& terrain, const BuildInputs& inputs, Terrai
         const int first = columnEdge ? chunk.firstRow : chunk.firstColumn;
         const int last = columnEdge ? chunk.lastRow : chunk.lastColumn;
         float lowest = columnEdge ? surfaceY(fixed, first) : surfaceY(first, fixed);
-        for (int k = first; k <= last; ++k) lowest = std::min(lowest, columnEdge ? surfaceY(fixed, k) : surfaceY(k, fixed));
+        for (int k = first; k <= last; ++k) {
+            const float height = columnEdge ? surfaceY(fixed, k) : surfaceY(k, fixed);
+            lowest = std::min(lowest, height);
+            edges[size_t(edge)].heights.push_back(height);
+        }
         chunk.skirtBottom[size_t(edge)] = lowest - kSkirtMargin;
     }
 
@@ -207,10 +245,23 @@ void buildChunk(const ChunkedTerrain& terrain, const BuildInputs& inputs, Terrai
         for (int row : rows) {
             for (int column : columns) appendVertex(terrain, inputs, column, row, surfaceY(column, row), chunk.vertices);
         }
-        for (int row : rows) appendVertex(terrain, inputs, chunk.firstColumn, row, chunk.skirtBottom[0], chunk.vertices);
-        for (int row : rows) appendVertex(terrain, inputs, chunk.lastColumn, row, chunk.skirtBottom[1], chunk.vertices);
-        for (int column : columns) appendVertex(terrain, inputs, column, chunk.firstRow, chunk.skirtBottom[2], chunk.vertices);
-        for (int column : columns) appendVertex(terrain, inputs, column, chunk.lastRow, chunk.skirtBottom[3], chunk.vertices);
+        // Each edge's skirt bottoms, one below each kept point (offsets counted from the edge's start).
+        auto bottoms = [&](int edge, const std::vector<int>& points, int start) {
+            std::vector<float> result;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const int before = points[k == 0 ? 0 : k - 1] - start, after = points[std::min(k + 1, points.size() - 1)] - start;
+                result.push_back(edges[size_t(edge)].skirtBottom(step, terrain.levelCount, before, points[k] - start, after));
+            }
+            return result;
+        };
+        const std::vector<float> west = bottoms(kEdgeFirstColumn, rows, chunk.firstRow);
+        const std::vector<float> east = bottoms(kEdgeLastColumn, rows, chunk.firstRow);
+        const std::vector<float> north = bottoms(kEdgeFirstRow, columns, chunk.firstColumn);
+        const std::vector<float> south = bottoms(kEdgeLastRow, columns, chunk.firstColumn);
+        for (size_t k = 0; k < rows.size(); ++k) appendVertex(terrain, inputs, chunk.firstColumn, rows[k], west[k], chunk.vertices);
+        for (size_t k = 0; k < rows.size(); ++k) appendVertex(terrain, inputs, chunk.lastColumn, rows[k], east[k], chunk.vertices);
+        for (size_t k = 0; k < columns.size(); ++k) appendVertex(terrain, inputs, columns[k], chunk.firstRow, north[k], chunk.vertices);
+        for (size_t k = 0; k < columns.size(); ++k) appendVertex(terrain, inputs, columns[k], chunk.lastRow, south[k], chunk.vertices);
     }
 }
 

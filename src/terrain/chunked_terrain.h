@@ -7,8 +7,11 @@
 // chunk edges, fill those cracks. Skirts rather than stitched edges: each chunk's level stays
 // independent of its neighbours' (any two levels may meet) and one set of triangles per shape and
 // level serves every chunk, where stitching would need a variant for each combination of
-// neighbour levels. A skirt hangs below the lowest grid point of its edge, under which no level's
-// edge runs, so whichever of two neighbours is higher at a point covers the gap down to the other.
+// neighbour levels. Below each of its kept points a skirt hangs a margin below the lowest any
+// level's edge comes between the neighbouring kept points, so whichever of two neighbours is
+// higher at a point covers the gap down to the other; and no lower, since from below the surface
+// (beyond the map's edge, under the ground), where the single list's underside shows nothing,
+// a skirt shows as a wall.
 //
 // Vertices follow the single list's rules (terrain_mesh.h) exactly: positions, texture
 // coordinates (accumulated in float like the list's), normals and colours of the grid points,
@@ -70,7 +73,7 @@ struct TerrainChunk {
     int firstRow = 0, lastRow = 0;
     AxisAlignedBox bounds;                 // world, the skirts of edges with neighbours included
     std::array<int, kChunkEdges> neighbours{{-1, -1, -1, -1}};   // chunk across each edge, or -1
-    std::array<float, kChunkEdges> skirtBottom{};   // world y each edge's skirt hangs down to
+    std::array<float, kChunkEdges> skirtBottom{};   // world y no skirt of each edge hangs below
     std::array<ChunkLevel, kMaxChunkLevels> levels{};
     // Every level's vertices, ChunkedTerrain::floatsPerVertex floats each: s, t, then red, green,
     // blue if the terrain has colours, normal x, y, z if it has normals, then x, y, z.
@@ -88,17 +91,17 @@ struct ChunkedTerrain {
     int colourOffset = -1, normalOffset = -1, positionOffset = 2;   // floats into a vertex; -1 when absent
     std::vector<TerrainChunk> chunks;  // chunk of chunk column i, chunk row j at j * chunkColumns + i
     std::vector<ChunkIndexPattern> patterns;
-    int singleListTriangleCounter = 0; // what buildTerrainList would print for the field
+    int singleListTriangleCounter = 0; // what the single list prints for the field
 };
 
-// Builds the chunks of the field, shifted by (x, y, z) like buildTerrainList. Colours and
+// Builds the chunks of the field, shifted by (x, y, z) like compileTerrainList. Colours and
 // normals are used when their arrays match the field's size. A field of one row or one column
 // has no quads and no chunks. On failure terrain is left empty.
 // Uses up to threadCount threads (0: the hardware's); the result does not depend on it.
 ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
                         int chunkQuads = kChunkQuads, int threadCount = 0);
 
-// The figure buildTerrainList prints for the field ("%d triangles created"): 2 x depth + 4 +
+// The figure printed for the single list for the field ("%d triangles created"): 2 x depth + 4 +
 // 2 x width x (depth - 1), or 0 with no field.
 int terrainListTriangleCounter(const HeightField& field);
 
@@ -155,6 +158,8 @@ ChunkSelection selectChunks(const ChunkedTerrain& terrain, const Frustum& frustu
 
 // selectChunks for the frame's view: the frustum of its gluPerspective and gluLookAt, levels seen
 // from its eye, the draws ordered nearest first (by distance to their boxes, then chunk order).
+// From an eye beyond the map's edge, an edge whose middle the eye sees through the map's border
+// below the border's surface (through the culled underside of the chunks between) gets no skirt.
 ChunkSelection selectChunksForView(const ChunkedTerrain& terrain, const ViewParameters& view,
                                    const LevelOfDetailParameters& parameters);
 

@@ -25,12 +25,6 @@ struct ListEmitter {
 
 }  // namespace
 
-GLuint buildTerrainList(const HeightField& field, GLuint texture, float x, float y, float z) {
-    const CompiledTerrainList compiled = compileTerrainList(field, texture, x, y, z);
-    printTrianglesCreated(compiled.triangleCounter);
-    return compiled.list;
-}
-
 CompiledTerrainList compileTerrainList(const HeightField& field, GLuint texture, float x, float y, float z) {
     const TerrainStripLayout layout = terrainStripLayout(field);
 

@@ -5,18 +5,15 @@
 
 #include <GL/gl.h>
 
-// Compiles the field's mesh, shifted by (x, y, z), into a new display list that binds texture,
-// prints "%d triangles created\n" and returns the list name. Needs a current GL context.
-GLuint buildTerrainList(const HeightField& field, GLuint texture, float x, float y, float z);
-
-// A compiled terrain list and the figure buildTerrainList prints for it.
+// A compiled terrain list and its triangle figure, the one printed as "%d triangles created".
 struct CompiledTerrainList {
     GLuint list = 0;
     int triangleCounter = 0;
 };
 
-// buildTerrainList without the printed line, for a caller that prints it later
-// (printTrianglesCreated) so that other work's lines come first, as they would have.
+// Compiles the field's mesh, shifted by (x, y, z), into a new display list that binds texture,
+// and returns the list name with its figure. Prints nothing: the caller prints the figure
+// (printTrianglesCreated) once other work's lines are out. Needs a current GL context.
 CompiledTerrainList compileTerrainList(const HeightField& field, GLuint texture, float x, float y, float z);
 
 // Prints "%d triangles created\n" to standard output.

@@ -1,6 +1,6 @@
 // The terrain mesh: one triangle strip per pair of neighbouring rows, and the ground-height
 // query. Both are pure functions of the field. visitTerrainStrips walks the strips vertex by
-// vertex without storing them: buildTerrainList (terrain_list.h) emits each vertex as it comes,
+// vertex without storing them: compileTerrainList (terrain_list.h) emits each vertex as it comes,
 // and buildTerrainMesh collects the same sequence for the tests.
 #pragma once
 
@@ -23,7 +23,7 @@ struct TerrainStripLayout {
     bool colourMaterial = false;   // colour material is turned on only with both colours and normals
     int stripCount = 0;            // depth - 1 strips (0 for fewer than two rows)
     int verticesPerStrip = 0;      // 2 x width
-    int triangleCounter = 0;       // the figure printed by buildTerrainList: 2 x depth + 4 + 2 x width x (depth - 1)
+    int triangleCounter = 0;       // the figure printed for the list: 2 x depth + 4 + 2 x width x (depth - 1)
 };
 
 // The layout of the field's strips. Colours and normals are used only when their arrays match the

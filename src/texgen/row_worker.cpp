@@ -1,28 +1,10 @@
-// The plan of a generation and the row worker that shades from it. Every texel is computed with
-// the same float and double operations as the texel rule written out directly, in the same order.
+// The row worker that shades from a generation's plan. Every texel is computed with the same float
+// and double operations as the texel rule written out directly, in the same order.
 #include "texgen/row_worker.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// The texel normal from the four neighbour heights: the cross product of the row tangent
-// (0, hU - hD, rowRun) and the column tangent (columnRun, hL - hR, 0), rowRun = 2 stepY and
-// columnRun = 2 stepX, then multiplied by the float reciprocal of its length. Written out as the
-// cross product does it (zero products included) so the result is the same to the bit.
-inline Vec3 texelNormal(float up, float down, float left, float right, float rowRun, float columnRun) {
-    const float rowRise = up - down;
-    const float columnRise = left - right;
-    Vec3 normal(rowRise * 0.0f - rowRun * columnRise, rowRun * columnRun - 0.0f * 0.0f,
-                0.0f * columnRise - rowRise * columnRun);
-    const float sumOfSquares = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
-    const float reciprocal = static_cast<float>(1.0 / std::sqrt(static_cast<double>(sumOfSquares)));
-    normal.x = normal.x * reciprocal;
-    normal.y = normal.y * reciprocal;
-    normal.z = normal.z * reciprocal;
-    return normal;
-}
 
 inline void storeTexel(uint8_t* texel, uint32_t colour) {
     texel[0] = uint8_t(colour & 0xFFu);
@@ -32,101 +14,15 @@ inline void storeTexel(uint8_t* texel, uint32_t colour) {
 
 }  // namespace
 
-GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field,
-                        const TextureSampling& sampling) {
-    GenerationPlan plan;
-    plan.layers = prepareLayers(generator.layers());
-    plan.usable = fieldUsable(field);
-    plan.sampling = sampling;
-    plan.rowRun = 2.0f * sampling.stepY;
-    plan.columnRun = 2.0f * sampling.stepX;
-    const int size = kTerrainTextureSize;
-    const float stepX = sampling.stepX;
-
-    // The field's x of each texel column, and the tiles' (the unfitted quarter step).
-    std::vector<float> columnX(size), tileX(size);
-    for (int j = 0; j < size; ++j) {
-        columnX[j] = float(j) * stepX + sampling.originX;
-        tileX[j] = float(j) * kSampleStep + sampling.originX;
-    }
-
-    if (plan.usable) {
-        plan.heights = field.heights.data();
-        plan.width = field.width;
-        plan.depth = field.depth;
-        std::vector<AxisSample> centre(size), left(size), right(size);
-        for (int j = 0; j < size; ++j) {
-            centre[j] = axisSample(columnX[j], field.width, 1);
-            left[j] = axisSample(columnX[j] - stepX, field.width, 1);
-            right[j] = axisSample(columnX[j] + stepX, field.width, 1);
-        }
-        bool shared = true;
-        for (int j = 0; j < size && shared; ++j) {
-            if (j > 0 && !sameAxisSample(left[j], centre[j - 1])) shared = false;
-            if (j + 1 < size && !sameAxisSample(right[j], centre[j + 1])) shared = false;
-        }
-        std::vector<AxisSample> list;
-        if (shared) {
-            list.push_back(left[0]);
-            list.insert(list.end(), centre.begin(), centre.end());
-            list.push_back(right[size - 1]);
-            plan.leftStart = 0;
-            plan.centreStart = 1;
-            plan.rightStart = 2;
-        } else {
-            list.insert(list.end(), centre.begin(), centre.end());
-            list.insert(list.end(), left.begin(), left.end());
-            list.insert(list.end(), right.begin(), right.end());
-            plan.centreStart = 0;
-            plan.leftStart = size_t(size);
-            plan.rightStart = 2 * size_t(size);
-        }
-        while (list.size() % 8 != 0) list.push_back(list.back());
-        for (const AxisSample& sample : list) {
-            plan.columnOffset0.push_back(uint32_t(sample.offset0));
-            plan.columnOffset1.push_back(uint32_t(sample.offset1));
-            plan.columnFraction.push_back(sample.fraction);
-            plan.columnComplement.push_back(sample.complement);
-        }
-    }
-
-    plan.tileColumnOffset.resize(plan.layers.size());
-    for (size_t index = 0; index < plan.layers.size(); ++index) {
-        const RgbImage* tile = plan.layers[index].tile;
-        if (tile == nullptr) continue;
-        std::vector<uint32_t>& columns = plan.tileColumnOffset[index];
-        columns.resize(size);
-        for (int j = 0; j < size; ++j)
-            columns[j] = uint32_t(wrapTileIndex(truncateCoordinate(tileX[j]), tile->sizeX)) * 3u;
-
-        std::vector<uint32_t> base(size / 8);
-        std::vector<int32_t> lanes(size);
-        bool fits = true;
-        for (int j = 0; j < size && fits; ++j) {
-            const int64_t first = truncateCoordinate(tileX[j / 8 * 8]);
-            const int64_t distance = int64_t(truncateCoordinate(tileX[j])) - first;
-            if (distance < 0 || distance > 7) fits = false;
-            lanes[j] = int32_t(distance);
-            if (j % 8 == 0) base[j / 8] = uint32_t(wrapTileIndex(int(first), tile->sizeX));
-        }
-        plan.tileGroupBase.resize(plan.layers.size());
-        plan.tileGroupLanes.resize(plan.layers.size());
-        if (fits) {
-            plan.tileGroupBase[index] = std::move(base);
-            plan.tileGroupLanes[index] = std::move(lanes);
-        }
-    }
-    return plan;
-}
-
 RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
     : plan(plan), kernel(kernel), samples(std::max<size_t>(plan.layers.size(), 1)) {
     const size_t layerCount = plan.layers.size();
-    for (Slot& slot : slots) slot.values.resize(plan.columnOffset0.size());
-    for (FieldRow& row : fieldRows) {
-        row.first.resize(plan.columnOffset0.size());
-        row.second.resize(plan.columnOffset0.size());
-    }
+    const size_t columns = plan.columnOffset0.size();
+    sampleRows.prepare([columns](std::vector<float>& values) { values.resize(columns); });
+    fieldRows.prepare([columns](FieldRow& row) {
+        row.first.resize(columns);
+        row.second.resize(columns);
+    });
     rowOffsets.resize(layerCount);
     tileData.resize(layerCount);
     for (size_t index = 0; index < layerCount; ++index)
@@ -190,7 +86,6 @@ void RowWorker::shadeRow(int i, const Vec3& light, uint8_t* out) {
     const float* centre = nullptr;
     const float* up = nullptr;
     const float* down = nullptr;
-    ++useCount;
     const float stepY = plan.sampling.stepY;
     const float y = float(i) * stepY + plan.sampling.originY;
     const float tileY = float(i) * kSampleStep + plan.sampling.originY;
@@ -330,66 +225,42 @@ void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const 
 }
 #endif
 
-// The samples of every column coordinate on the given row coordinate, from the cache or
-// computed into the least recently used slot (never one the current texel row holds: a row
-// needs three at most and there are four).
+// The samples of every column coordinate on the given row coordinate, from the cache or computed
+// into its least recently used slot (never one the current texel row holds: a row needs three).
 const float* RowWorker::sampleRow(const AxisSample& row) {
-    for (Slot& slot : slots) {
-        if (slot.filled && sameAxisSample(slot.row, row)) {
-            slot.lastUse = useCount;
-            return slot.values.data();
-        }
-    }
-    Slot* victim = &slots[0];
-    for (Slot& slot : slots)
-        if (!slot.filled || slot.lastUse < victim->lastUse) victim = &slot;
-    fillSampleRow(row, victim->values.data());
-    victim->filled = true;
-    victim->row = row;
-    victim->lastUse = useCount;
-    return victim->values.data();
+    return sampleRows
+        .find(row, sameAxisSample, [this](const AxisSample& key, std::vector<float>& values) {
+            fillSampleRow(key, values.data());
+        })
+        .data();
 }
 
 // The heights of one field row that the sample rows read, each divided by 40 as the sampler
 // does: at every column coordinate's first and second grid column. A field row serves as the
 // upper row of some sample rows and the lower row of others, so it is gathered once for all of
-// them; the least recently used of the four is replaced (a sample row needs two).
+// them (a sample row needs two of the cache's rows).
 const RowWorker::FieldRow& RowWorker::fieldRow(size_t rowOffset) {
-    for (FieldRow& candidate : fieldRows) {
-        if (candidate.filled && candidate.offset == rowOffset) {
-            candidate.lastUse = ++fieldRowUses;
-            return candidate;
+    const auto same = [](size_t a, size_t b) { return a == b; };
+    return fieldRows.find(rowOffset, same, [this](size_t offset, FieldRow& row) {
+        const float* heights = plan.heights + offset;
+        const uint32_t* offset0 = plan.columnOffset0.data();
+        const uint32_t* offset1 = plan.columnOffset1.data();
+        const size_t count = plan.columnOffset0.size();
+        float* first = row.first.data();
+        float* second = row.second.data();
+        for (size_t k = 0; k < count; ++k) {
+            first[k] = heights[offset0[k]];
+            second[k] = heights[offset1[k]];
         }
-    }
-    FieldRow* victim = &fieldRows[0];
-    for (FieldRow& candidate : fieldRows)
-        if (!candidate.filled || candidate.lastUse < victim->lastUse) victim = &candidate;
-    const float* heights = plan.heights + rowOffset;
-    const uint32_t* offset0 = plan.columnOffset0.data();
-    const uint32_t* offset1 = plan.columnOffset1.data();
-    const size_t count = plan.columnOffset0.size();
-    float* first = victim->first.data();
-    float* second = victim->second.data();
-    for (size_t k = 0; k < count; ++k) {
-        first[k] = heights[offset0[k]];
-        second[k] = heights[offset1[k]];
-    }
-    size_t k = 0;
+        size_t k = 0;
 #if defined(__SSE2__)
-    const __m128 normaliser = _mm_set1_ps(kHeightNormaliser);
-    for (; k + 4 <= count; k += 4) {
-        _mm_storeu_ps(first + k, _mm_div_ps(_mm_loadu_ps(first + k), normaliser));
-        _mm_storeu_ps(second + k, _mm_div_ps(_mm_loadu_ps(second + k), normaliser));
-    }
+        k = normaliseHeightsSse2(first, second, count);
 #endif
-    for (; k < count; ++k) {
-        first[k] = first[k] / kHeightNormaliser;
-        second[k] = second[k] / kHeightNormaliser;
-    }
-    victim->filled = true;
-    victim->offset = rowOffset;
-    victim->lastUse = ++fieldRowUses;
-    return *victim;
+        for (; k < count; ++k) {
+            first[k] = first[k] / kHeightNormaliser;
+            second[k] = second[k] / kHeightNormaliser;
+        }
+    });
 }
 
 // The bilinear blend and quartering of the sampler at every column coordinate of the row.
@@ -409,21 +280,7 @@ void RowWorker::fillSampleRow(const AxisSample& row, float* values) {
     }
 #if defined(__SSE2__)
     if (kernel == RowKernel::Sse2) {
-        const __m128 fy = _mm_set1_ps(row.fraction);
-        const __m128 fyComplement = _mm_set1_ps(row.complement);
-        const __m128 quarterScale = _mm_set1_ps(0.25f);
-        const __m128 limit = _mm_set1_ps(1.0f);
-        const __m128 top = _mm_set1_ps(40.0f);
-        for (size_t k = 0; k < count; k += 4) {
-            const __m128 fx = _mm_loadu_ps(fraction + k);
-            const __m128 fxComplement = _mm_loadu_ps(complement + k);
-            __m128 sum = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h00 + k), fxComplement), fyComplement);
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h10 + k), fx), fyComplement));
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h01 + k), fxComplement), fy));
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(h11 + k), fx), fy));
-            const __m128 quarter = _mm_mul_ps(sum, quarterScale);
-            _mm_storeu_ps(values + k, sse2::select(_mm_cmpgt_ps(quarter, limit), top, _mm_mul_ps(quarter, top)));
-        }
+        fillSampleRowSse2(h00, h10, h01, h11, fraction, complement, row.fraction, row.complement, count, values);
         return;
     }
 #endif

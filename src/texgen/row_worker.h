@@ -1,10 +1,11 @@
-// The synthesis kernel and its row worker: what one generation works out once, before the rows
-// are shared out (the plan), and the worker that shades one texel row at a time from it, eight
-// texels at a time in AVX2 lanes or four in SSE2 lanes where the processor has them, else one
-// at a time.
+// The row worker of the synthesis: it shades one texel row at a time from the generation's plan,
+// eight texels at a time in AVX2 lanes or four in SSE2 lanes where the processor has them, else
+// one at a time.
 #pragma once
 
+#include "texgen/generation_plan.h"
 #include "texgen/height_sampling.h"
+#include "texgen/row_cache.h"
 #include "texgen/synthesis.h"
 #include "texgen/texel_shading.h"
 #include "texgen/texel_shading_avx2.h"
@@ -13,43 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// The prepared layers, where each sample x falls on the field, and where each texel column
-// reads each tile. What depends on the row is worked out by the worker that shades the row.
-struct GenerationPlan {
-    std::vector<PreparedLayer> layers;
-    bool usable = false;
-    const float* heights = nullptr;
-    int32_t width = 0, depth = 0;
-    TextureSampling sampling;
-    float rowRun = 0.5f;      // 2 x stepY: the run of the texel normal's row tangent
-    float columnRun = 0.5f;   // 2 x stepX: the run of its column tangent
-
-    // The sample x coordinates a texel row reads: each texel's own x, x - step and x + step.
-    // When x +- step is the neighbouring texel's x (always so for the viewer's origin), the three
-    // share one list of 1026 entries; otherwise the list holds the three groups one after another.
-    // Stored by component, padded with copies of the last entry to a multiple of 8.
-    std::vector<uint32_t> columnOffset0, columnOffset1;
-    std::vector<float> columnFraction, columnComplement;
-    size_t centreStart = 0, leftStart = 0, rightStart = 0;
-
-    // Per layer with a tile: byte offset of each texel column's pixel within a tile row. Empty
-    // for layers without a tile.
-    std::vector<std::vector<uint32_t>> tileColumnOffset;
-    // Per layer with a tile, for the AVX2 kernel: when each group of eight texel columns reads
-    // tile pixels at most seven apart (so always for the quarter step), the pixel of its first
-    // column (tileGroupBase, 1024 / 8 entries) and each column's pixel counted from there
-    // (tileGroupLanes, 1024 entries, 0..7). Empty when some group does not fit.
-    std::vector<std::vector<uint32_t>> tileGroupBase;
-    std::vector<std::vector<int32_t>> tileGroupLanes;
-
-    float orientationThreshold = orientationThresholdFloat();   // for the vector kernels' float lanes
-};
-
-// The plan of the generation over field with the given sampling; the field's heights must
-// outlive it.
-GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field,
-                        const TextureSampling& sampling);
 
 // One worker's scratch: sample rows kept by the row coordinate they were computed for, so a
 // row's centre samples serve as the next row's upper neighbours and so on. Throws std::bad_alloc
@@ -63,19 +27,9 @@ public:
     void shadeRow(int i, const Vec3& light, uint8_t* out);
 
 private:
-    struct Slot {
-        bool filled = false;
-        AxisSample row;
-        uint64_t lastUse = 0;
-        std::vector<float> values;
-    };
-
     void shadeRowOneAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
                             uint8_t* out);
     struct FieldRow {
-        bool filled = false;
-        size_t offset = 0;   // of the field row in the heights
-        uint64_t lastUse = 0;
         std::vector<float> first, second;   // per column coordinate: H at its first, second grid column
     };
 
@@ -110,10 +64,10 @@ private:
     std::vector<FourTexelGeometry> rowGeometry;   // one per four texels of the row
     std::vector<FourLanes> applies, weights;
 #endif
-    Slot slots[4];
-    uint64_t useCount = 0;
-    FieldRow fieldRows[4];
-    uint64_t fieldRowUses = 0;
+    // Sample rows by the row coordinate they were computed for, and field rows by their offset in
+    // the heights.
+    RowCache<AxisSample, std::vector<float>> sampleRows;
+    RowCache<size_t, FieldRow> fieldRows;
     std::vector<LayerSample> samples;
     std::vector<size_t> rowOffsets;
     std::vector<const uint8_t*> tileData;

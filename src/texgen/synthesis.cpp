@@ -56,38 +56,12 @@ TextureSampling fittedTextureSampling(int width, int depth) {
     return sampling;
 }
 
-TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      const Vec3& light, float originX, float originY, unsigned threadCount) {
-    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, originX, originY, threadCount);
-}
-
-TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      const Vec3& light, const TextureSampling& sampling, unsigned threadCount) {
-    return synthesizeTerrainTextureWith(RowKernel::Fastest, generator, field, light, sampling, threadCount);
-}
-
-TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, const Vec3& light, float originX,
-                                          float originY, unsigned threadCount) {
-    TextureSampling sampling;
-    sampling.originX = originX;
-    sampling.originY = originY;
-    return synthesizeTerrainTextureWith(kernel, generator, field, light, sampling, threadCount);
-}
-
-TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, const Vec3& light,
-                                          const TextureSampling& sampling, unsigned threadCount) {
-    TextureBytes image;
-    synthesizeTerrainTextureInto(image, kernel, generator, field, light, sampling, threadCount);
-    return image;
-}
-
-void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
-                                  const HeightField& field, const Vec3& light, const TextureSampling& sampling,
-                                  unsigned threadCount) {
-    const GenerationPlan plan = makePlan(generator, field, sampling);
-    kernel = resolveRowKernel(kernel);
+void synthesizeTerrainTexture(TextureBytes& image, const TerrainTextureGenerator& generator, const HeightField& field,
+                              const SynthesisOptions& options) {
+    const GenerationPlan plan = makePlan(generator, field, options.sampling);
+    const RowKernel kernel = resolveRowKernel(options.kernel);
+    const Vec3 light = options.light;
+    const unsigned threadCount = options.threadCount;
     // Every byte is written below, each row by the worker that shades it (which also spreads the
     // first touch of a new buffer's pages over the threads).
     if (image.size() != kTerrainTextureBytes) {

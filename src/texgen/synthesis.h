@@ -72,28 +72,19 @@ bool rowKernelAvailable(RowKernel kernel);
 // and an unavailable kernel the fastest available one below it (Avx2, Sse2, Scalar).
 RowKernel resolveRowKernel(RowKernel kernel);
 
-// The texture bytes (kTerrainTextureBytes, row 0 first, R, G, B per texel) for the field and the
-// generator's layers, lit along the unit direction light (the viewer's is kTextureLightDirection),
-// texel (i, j) at sample position (originX + j / 4, originY + i / 4), computed on threadCount
-// threads (0: all hardware threads; the calling thread is one of them). The bytes do not depend
-// on threadCount. Throws std::bad_alloc when its memory cannot be had.
-TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      const Vec3& light, float originX, float originY, unsigned threadCount = 0);
-// The same with the given sampling (fitted steps).
-TextureBytes synthesizeTerrainTexture(const TerrainTextureGenerator& generator, const HeightField& field,
-                                      const Vec3& light, const TextureSampling& sampling, unsigned threadCount = 0);
+// How one synthesis runs. The defaults are the viewer's texture: its light, its sampling, all
+// hardware threads and the fastest kernel.
+struct SynthesisOptions {
+    Vec3 light = kTextureLightDirection;   // unit direction the texels are lit along
+    TextureSampling sampling;              // where each texel takes its samples
+    unsigned threadCount = 0;              // threads to shade on (0: all hardware threads), the caller's included
+    RowKernel kernel = RowKernel::Fastest; // how the rows are shaded; every kernel gives the same bytes
+};
 
-// synthesizeTerrainTexture with the given kernel (tests and the benchmark compare them).
-TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, const Vec3& light, float originX,
-                                          float originY, unsigned threadCount = 0);
-TextureBytes synthesizeTerrainTextureWith(RowKernel kernel, const TerrainTextureGenerator& generator,
-                                          const HeightField& field, const Vec3& light,
-                                          const TextureSampling& sampling, unsigned threadCount = 0);
-
-// The same bytes written into image, which is resized to kTerrainTextureBytes only when it has
-// another size: a caller that keeps its buffer from one generation to the next pays for its
-// pages once. On std::bad_alloc the image's content is undefined.
-void synthesizeTerrainTextureInto(TextureBytes& image, RowKernel kernel, const TerrainTextureGenerator& generator,
-                                  const HeightField& field, const Vec3& light, const TextureSampling& sampling,
-                                  unsigned threadCount = 0);
+// Writes the texture bytes (kTerrainTextureBytes, row 0 first, R, G, B per texel) for the field
+// and the generator's layers into image, which is resized to kTerrainTextureBytes only when it has
+// another size: a caller that keeps its buffer from one generation to the next pays for its pages
+// once. The bytes depend neither on threadCount nor on the kernel. Throws std::bad_alloc when its
+// memory cannot be had; the image's content is undefined then.
+void synthesizeTerrainTexture(TextureBytes& image, const TerrainTextureGenerator& generator, const HeightField& field,
+                              const SynthesisOptions& options = SynthesisOptions());

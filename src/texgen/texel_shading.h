@@ -171,3 +171,20 @@ inline uint32_t shadePreparedTexel(const PreparedLayer* layers, size_t layerCoun
     };
     return toByte(red) + 256u * toByte(green) + 65536u * toByte(blue);
 }
+
+// The texel normal from the four neighbour heights: the cross product of the row tangent
+// (0, hU - hD, rowRun) and the column tangent (columnRun, hL - hR, 0), rowRun = 2 stepY and
+// columnRun = 2 stepX, then multiplied by the float reciprocal of its length. Written out as the
+// cross product does it (zero products included) so the result is the same to the bit.
+inline Vec3 texelNormal(float up, float down, float left, float right, float rowRun, float columnRun) {
+    const float rowRise = up - down;
+    const float columnRise = left - right;
+    Vec3 normal(rowRise * 0.0f - rowRun * columnRise, rowRun * columnRun - 0.0f * 0.0f,
+                0.0f * columnRise - rowRise * columnRun);
+    const float sumOfSquares = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    const float reciprocal = static_cast<float>(1.0 / std::sqrt(static_cast<double>(sumOfSquares)));
+    normal.x = normal.x * reciprocal;
+    normal.y = normal.y * reciprocal;
+    normal.z = normal.z * reciprocal;
+    return normal;
+}

@@ -203,4 +203,14 @@ inline void shadeFourTexels(const PreparedLayer* layers, size_t layerCount, cons
     }
 }
 
+// One sample row of the plan (see RowWorker::fillSampleRow), four columns at a time:
+// values[k] = blendQuarter(h00[k], h10[k], h01[k], h11[k], fraction[k], complement[k],
+// rowFraction, rowComplement), the four heights already divided by 40. count is a multiple of 4.
+void fillSampleRowSse2(const float* h00, const float* h10, const float* h01, const float* h11, const float* fraction,
+                       const float* complement, float rowFraction, float rowComplement, size_t count, float* values);
+
+// Divides the first count values of first and second by kHeightNormaliser, four at a time, up to
+// the last multiple of 4; returns how many of them it divided.
+size_t normaliseHeightsSse2(float* first, float* second, size_t count);
+
 #endif  // __SSE2__

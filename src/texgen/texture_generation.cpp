@@ -22,8 +22,10 @@ void announceAndSynthesize(const TerrainTextureGenerator& generator, const Heigh
                            const TextureSampling& sampling, TextureBytes& image, unsigned threadCount) {
     std::printf("Creating/Generating texture ... \n");
     std::fflush(stdout);
-    synthesizeTerrainTextureInto(image, RowKernel::Fastest, generator, field, kTextureLightDirection, sampling,
-                                 threadCount);
+    SynthesisOptions options;
+    options.sampling = sampling;
+    options.threadCount = threadCount;
+    synthesizeTerrainTexture(image, generator, field, options);
     markStartupPhase("synthesis");
 }
 
@@ -40,40 +42,6 @@ void upload(GLuint textureName, const TextureBytes& image) {
 }
 
 }  // namespace
-
-void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
-              float originX, float originY) {
-    TextureSampling sampling;
-    sampling.originX = originX;
-    sampling.originY = originY;
-    TextureBytes image;
-    generate(generator, textureName, field, sampling, image);
-}
-
-void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
-              const TextureSampling& sampling, TextureBytes& image) {
-    glBindTexture(GL_TEXTURE_2D, textureName);
-    announceAndSynthesize(generator, field, sampling, image, 0);
-    upload(textureName, image);
-    writeImageFile(image);
-}
-
-GLuint generateTerrainTexture(const HeightField& field) {
-    TextureBytes image;
-    return generateTerrainTexture(field, TextureSampling(), image);
-}
-
-GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
-                              const std::string& texturesFolder) {
-    TerrainTextureGenerator generator;
-    addViewerLayers(generator, texturesFolder);
-    markStartupPhase("tiles");
-    // The name held before is not deleted: the display list of the earlier set-up binds it.
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    generate(generator, texture, field, sampling, image);
-    return texture;
-}
 
 TerrainTextureJob::TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
                                      const std::string& texturesFolder)

@@ -11,40 +11,20 @@
 #include <future>
 #include <string>
 
-// Binds textureName, prints "Creating/Generating texture ... \n", synthesises the 1024 x 1024
-// texture from the generator's layers and field over origin (originX, originY) on all hardware
-// threads, uploads it with linear filtering and writes "img.raw". GL is only called on the calling
-// thread. A file that cannot be written is reported in one line on standard error; the upload does
-// not depend on it. Throws std::bad_alloc when the image or the synthesis cannot get its memory;
-// nothing is uploaded or written then. Needs a current GL context.
-void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
-              float originX, float originY);
-
-// The same with the given sampling (fittedTextureSampling for a named map), synthesised into image,
-// a buffer the caller may keep from one scene set-up to the next so that its pages are mapped
-// once. The default sampling gives the bytes of the call above.
-void generate(const TerrainTextureGenerator& generator, GLuint textureName, const HeightField& field,
-              const TextureSampling& sampling, TextureBytes& image);
-
-// Builds the six-layer generator (tiles from "textures/"), generates a new texture name, fills it
-// from field as generate does and returns the name, which stays bound. Needs a current GL context.
-GLuint generateTerrainTexture(const HeightField& field);
-
-// The same with the given sampling, into the caller's image buffer (see generate), with the tiles
-// read from texturesFolder (a folder path ending in '/').
-GLuint generateTerrainTexture(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,
-                              const std::string& texturesFolder = kDefaultTexturesFolder);
-
-// generateTerrainTexture in two halves, so that the calling thread can do other GL work (compile
-// the terrain list, which binds the texture by name) while the image is made. The constructor
-// generates and binds the new texture name on the calling thread; the six-layer generator (with
-// its tiles), the "Creating/Generating texture ... " line, the synthesis into image and "img.raw"
-// follow on a thread of their own (on the calling thread, in finish, when no thread can be
-// started). finish waits for them and uploads the image on the calling thread, whose GL context
-// must still be current. Texture, file and printed lines are generateTerrainTexture's, and in the
-// same order provided the caller prints nothing until finish returns. field, sampling and image
-// belong to the job until then; destroying an unfinished job waits for its thread. The tiles
-// come from texturesFolder (a folder path ending in '/').
+// The viewer's terrain texture, made in two halves so that the calling thread can do other GL
+// work (compile the terrain list, which binds the texture by name) while the image is made. The
+// constructor generates and binds a new texture name on the calling thread (the name held before
+// is not deleted: the display list of an earlier set-up binds it). Then, on a thread of its own
+// (on the calling thread, in finish, when no thread can be started): the six-layer generator with
+// its tiles read from texturesFolder (a folder path ending in '/', flat colours for tiles that are
+// missing), the line "Creating/Generating texture ... ", the synthesis into image with the given
+// sampling on all hardware threads but one, and "img.raw" (a file that cannot be written is
+// reported in one line on standard error; the upload does not depend on it). finish waits for
+// them and uploads the image with linear filtering on the calling thread, whose GL context must
+// still be current. The printed lines keep this order provided the caller prints nothing until
+// finish returns. field, sampling and image belong to the job until then; image is a buffer the
+// caller may keep from one scene set-up to the next so that its pages are mapped once.
+// Destroying an unfinished job waits for its thread.
 class TerrainTextureJob {
 public:
     TerrainTextureJob(const HeightField& field, const TextureSampling& sampling, TextureBytes& image,

@@ -57,7 +57,10 @@ void TerrainTextureGenerator::addLayer(const char* tilePath, float red, float gr
 }
 
 void TerrainTextureGenerator::addLayer(const LayerRule& rule) {
-    addLayer(rule, rule.tilePath != nullptr ? loadBmpImage(rule.tilePath) : nullptr);
+    std::string message;
+    std::unique_ptr<RgbImage> tile = rule.tilePath != nullptr ? loadBmpImage(rule.tilePath, message) : nullptr;
+    std::fputs(message.c_str(), stderr);
+    addLayer(rule, std::move(tile));
 }
 
 void TerrainTextureGenerator::addLayer(const LayerRule& rule, std::unique_ptr<RgbImage> tile) {

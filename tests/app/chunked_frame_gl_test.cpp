@@ -93,7 +93,7 @@ TEST_F(ChunkedFrameGl, ChunksCoverWhatTheSingleListCoversAndCullTheRest) {
     Viewer viewer;
     viewer.heightField = hills(801);
     Scene scene;
-    scene.terrainList = buildTerrainList(viewer.heightField, 0, 0.0f, 0.0f, 0.0f);
+    scene.terrainList = compileTerrainList(viewer.heightField, 0, 0.0f, 0.0f, 0.0f).list;
 
     // All within 1000 units of the eye, so the default scene's far plane shows the same map.
     const Eye eyes[] = {

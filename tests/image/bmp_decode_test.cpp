@@ -376,19 +376,51 @@ TEST(BmpDecode, DeltaToTheRowAfterTheLastActsAsAnEndOfLine) {
     }
 }
 
-TEST(BmpDecode, DecodedSizeIsBoundedTo8192PixelsASide) {
-    // End-of-bitmap codes describe any size in two bytes: beyond 8192 pixels on a side the image
-    // is refused as out of memory before anything is allocated, and so is an uncompressed header
-    // claiming a huge size over a few bytes.
-    EXPECT_EQ(kMaxDibImageBytes, uint64_t(8192) * 8192 * 3);
-    for (const auto& size : {std::pair<int32_t, int32_t>{8193, 1}, {1, 8193}, {8193, 8192}, {65535, 65535}}) {
+TEST(BmpDecode, DecodedSizeIsBoundedTo2To26Pixels) {
+    // End-of-bitmap codes describe any size in two bytes: beyond 2^26 pixels the image is refused
+    // as out of memory before anything is allocated, and so is an uncompressed header claiming a
+    // huge size over a few bytes. The bound is on the pixels, not on each side, so long thin
+    // images decode.
+    EXPECT_EQ(kMaxDibImageBytes, uint64_t(3) << 26);
+    for (const auto& size : {std::pair<int32_t, int32_t>{(1 << 26) + 1, 1}, {1, (1 << 26) + 1}, {8193, 8192},
+                             {65535, 65535}, {0x7FFFFFFF, 2}}) {
         RleCase c{"beyond the bound", 1, size.first, size.second, {0, 1}, {}};
         EXPECT_EQ(decodeError(rleFixture(c)), DibError::OutOfMemory) << size.first << " x " << size.second;
     }
-    for (const auto& size : {std::pair<int32_t, int32_t>{8192, 1}, {1, 8192}}) {
-        RleCase c{"at the bound", 1, size.first, size.second, {0, 1}, {}};
-        EXPECT_NE(decode(rleFixture(c).bytes()), nullptr) << size.first << " x " << size.second;
+
+    // The shapes of the public suites' long images: 1 x 64000 at 8 bits uncompressed (a palette
+    // index and three bytes of padding a row) and 64000 x 1 in RLE8 (runs of 250 and one of 0);
+    // and a tile 8200 pixels wide.
+    BmpFixture tall;
+    tall.width = 1;
+    tall.height = 64000;
+    tall.bits = 8;
+    tall.colourCount = 2;
+    tall.palette = {{0, 0, 0}, {200, 100, 50}};
+    for (int row = 0; row < 64000; ++row) tall.pixels.insert(tall.pixels.end(), {uint8_t(row % 2), 0, 0, 0});
+    RleCase wideRuns{"64000 x 1", 1, 64000, 1, {}, {}};
+    for (int run = 0; run < 256; ++run) wideRuns.codes.insert(wideRuns.codes.end(), {250, uint8_t(run % 16)});
+    wideRuns.codes.insert(wideRuns.codes.end(), {0, 1});
+    BmpFixture wide;
+    wide.width = 8200;
+    wide.height = 4;
+    for (int k = 0; k < 8200 * 4 * 3; ++k) wide.pixels.push_back(uint8_t(k * 7));   // rows of 24600 bytes, no padding
+    const struct {
+        const char* name;
+        BmpFixture fixture;
+    } accepted[] = {{"1 x 64000, 8 bits", tall}, {"64000 x 1, RLE8", rleFixture(wideRuns)}, {"8200 x 4, 24 bits", wide}};
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<RgbImage> image = decode(c.fixture.bytes());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->sizeX, c.fixture.width);
+        EXPECT_EQ(image->sizeY, c.fixture.height);
+        ASSERT_EQ(image->data.size(), size_t(c.fixture.width) * size_t(c.fixture.height) * 3);
     }
+    const std::unique_ptr<RgbImage> tallImage = decode(tall.bytes());
+    ASSERT_NE(tallImage, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(tallImage->data.begin() + 3, tallImage->data.begin() + 6),
+              (std::vector<uint8_t>{200, 100, 50}));   // row 1, palette index 1
     for (bool fileHeader : {true, false}) {
         for (int32_t height : {0x7FFFFFFF, -0x7FFFFFFF}) {
             BmpFixture f = rgb24By3x2();
@@ -443,8 +475,8 @@ TEST(BmpMeasure, SpansOfTheHeadersAndPixels) {
     // The header errors are decodeDib's, the size bound included; a lead cut short cannot be judged.
     BmpFixture v4 = rgb24By3x2();
     v4.headerSize = 108;
-    BmpFixture wide = rgb24By3x2();
-    wide.width = 8193;
+    BmpFixture wide = rgb24By3x2();   // 2^25 + 1 pixels a row, two rows: past the pixel bound
+    wide.width = (1 << 25) + 1;
     BmpFixture depth = rgb24By3x2();
     depth.bits = 2;
     DibFileExtent extent;

@@ -1,5 +1,5 @@
-// File wrappers: which paths stay silent, and the exact "Error: " line on standard error for
-// each refusal.
+// The file wrapper: which paths stay silent, and the exact "Error: " line it hands back for each
+// refusal.
 #include "image/bmp.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +22,13 @@ std::string writeTemporary(const std::string& name, const std::vector<uint8_t>& 
     return path;
 }
 
-// Loads path with standard error captured; returns the image and sets the text written.
-std::unique_ptr<RgbImage> loadCapturingStderr(const char* path, std::string& text,
-                                              std::unique_ptr<RgbImage> (*load)(const char*) = loadBmpImage) {
+// Loads path; returns the image and sets text to the message handed back, which must be all
+// the loader has to say: nothing of it reaches standard error.
+std::unique_ptr<RgbImage> loadCapturingStderr(const char* path, std::string& text) {
+    text = "not cleared";
     testing::internal::CaptureStderr();
-    std::unique_ptr<RgbImage> image = load(path);
-    text = testing::internal::GetCapturedStderr();
+    std::unique_ptr<RgbImage> image = loadBmpImage(path, text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     return image;
 }
 
@@ -132,25 +133,17 @@ TEST(BmpLoad, ReadsNoMoreThanTheHeadersShowTheDecoderCanUse) {
 }
 
 TEST(BmpLoad, UnreadablePathsGiveTheOpenFailureText) {
-    // A directory opens on Linux but cannot be read. loadDibImage alone also reports a missing file.
+    // A directory opens on Linux but cannot be read.
     std::string directory = testing::TempDir();
     std::string text;
     EXPECT_EQ(loadCapturingStderr(directory.c_str(), text), nullptr);
     EXPECT_EQ(text, "Error: Failed to open DIB file " + directory + ".\n");
 
-    std::string missing = testing::TempDir() + "bmp_load_test_does_not_exist.bmp";
-    std::remove(missing.c_str());
-    EXPECT_EQ(loadCapturingStderr(missing.c_str(), text, loadDibImage), nullptr);
-    EXPECT_EQ(text, "Error: Failed to open DIB file " + missing + ".\n");
-
     // A FIFO is refused at once rather than waited on.
     std::string fifo = testing::TempDir() + "bmp_load_test_fifo.bmp";
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(loadCapturingStderr(fifo.c_str(), text, loadDibImage), nullptr);
-    EXPECT_EQ(text, "Error: Failed to open DIB file " + fifo + ".\n");
-    // The tile loader's existence test does not block on it either.
-    EXPECT_EQ(loadCapturingStderr(fifo.c_str(), text, loadBmpImage), nullptr);
+    EXPECT_EQ(loadCapturingStderr(fifo.c_str(), text), nullptr);
     EXPECT_EQ(text, "Error: Failed to open DIB file " + fifo + ".\n");
     std::remove(fifo.c_str());
 }

@@ -1,5 +1,5 @@
 // Every BMP row of tests/testdata/EXPECTED.tsv: files written by other programs, loaded through
-// loadBmpImage, with the outcome, the sizes, the pixel digest and the standard-error text checked.
+// loadBmpImage, with the outcome, the sizes, the pixel digest and the message text checked.
 #include "image/bmp.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ std::string field(const std::string& expected, const std::string& key) {
     return expected.substr(at, expected.find(' ', at) - at);
 }
 
-// The texts of refuse msg="A"|"B", each as the line loadDibImage prints.
+// The texts of refuse msg="A"|"B", each as the line loadBmpImage hands back.
 std::vector<std::string> allowedLines(const std::string& expected, const std::string& path) {
     std::vector<std::string> texts;
     size_t at = expected.find("msg=");
@@ -74,9 +74,8 @@ TEST_P(BmpTestData, LoadsAsExpected) {
     const ExpectedRow& row = GetParam();
     const std::string path = std::string(TERRAIN_TESTDATA_DIR) + "/" + row.file;
     const std::string& expected = row.expected;
-    testing::internal::CaptureStderr();
-    std::unique_ptr<RgbImage> image = loadBmpImage(path.c_str());
-    const std::string text = testing::internal::GetCapturedStderr();
+    std::string text;
+    std::unique_ptr<RgbImage> image = loadBmpImage(path.c_str(), text);
 
     const bool open = expected.rfind("open", 0) == 0;
     const bool mustAccept = expected.rfind("accept", 0) == 0;

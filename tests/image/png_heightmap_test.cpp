@@ -6,6 +6,7 @@
 #include "terrain/height_field.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <ostream>
 #include <string>
@@ -301,6 +302,57 @@ TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
     }
     DecodedHeightmap map;
     EXPECT_EQ(decodePngHeightmap(nullptr, 0, map), HeightmapStatus::NotAnImage);
+}
+
+// Image data that goes on after the last row: a few bytes are let through, as libpng lets them
+// through; a stream that goes on far beyond the rows is refused before it is inflated to its end
+// (a file of a few megabytes can inflate to gigabytes there).
+TEST(PngHeightmap, RefusesImageDataFarBeyondItsRows) {
+    const std::vector<uint16_t> samples = scrambledSamples(256, 255);
+    const Bytes clean = encoded(picture(PNG_COLOR_TYPE_GRAY, 8, 16, 16, samples));
+    DecodedHeightmap expected;
+    ASSERT_EQ(decode(clean, expected), HeightmapStatus::Ok);
+
+    // The 16 filtered rows (filter byte 0, then the samples), then the surplus, in one zlib stream.
+    auto withSurplus = [&](const Bytes& surplus) {
+        Bytes inflated;
+        for (int row = 0; row < 16; ++row) {
+            inflated.push_back(0);
+            for (int column = 0; column < 16; ++column) inflated.push_back(uint8_t(samples[size_t(row * 16 + column)]));
+        }
+        inflated.insert(inflated.end(), surplus.begin(), surplus.end());
+        uLongf size = compressBound(uLong(inflated.size()));
+        Bytes deflated(size);
+        EXPECT_EQ(compress2(deflated.data(), &size, inflated.data(), uLong(inflated.size()), 9), Z_OK);
+        deflated.resize(size);
+        return png_test::withChunkData(clean, "IDAT", deflated);
+    };
+    // Bytes that do not compress, so the compressed surplus is as long as the inflated one.
+    auto noise = [](size_t count) {
+        Bytes bytes(count);
+        uint32_t state = 99;
+        for (uint8_t& byte : bytes) {
+            state = state * 1103515245u + 12345u;
+            byte = uint8_t(state >> 16);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        HeightmapStatus status;
+    } cases[] = {
+        {"no surplus", withSurplus({}), HeightmapStatus::Ok},
+        {"100 bytes of surplus", withSurplus(noise(100)), HeightmapStatus::Ok},
+        {"200 kB of surplus", withSurplus(noise(200000)), HeightmapStatus::Corrupt},
+        {"20 MB of zeros, 20 kB compressed", withSurplus(Bytes(20u << 20, 0)), HeightmapStatus::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedHeightmap map;
+        EXPECT_EQ(decode(c.file, map), c.status);
+        if (c.status == HeightmapStatus::Ok) expectSameMap(map, expected);
+    }
 }
 
 TEST(PngHeightmap, Signature) {

@@ -97,7 +97,8 @@ TEST_F(ImageGl, BmpTextureFillsTheSlotOnlyWhenAnImageLoads) {
 }
 
 TEST(TextureSize, ImagesLargerThanTheLimitAreRefusedWithTheirSizes) {
-    // The limit is passed in: decoded tiles stop at 8192 pixels a side, below Mesa's own limit.
+    // The limit is passed in. A decoded image may be longer on a side than the driver's own limit
+    // (the decoder bounds its pixels, not its sides), and is refused here then.
     const struct {
         int width, height, limit;
         bool fits;

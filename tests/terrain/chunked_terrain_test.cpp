@@ -75,6 +75,17 @@ const ChunkIndexPattern& patternOf(const ChunkedTerrain& terrain, const TerrainC
     return terrain.patterns[size_t(chunk.levels[size_t(level)].pattern)];
 }
 
+// The skirt's lower vertices of one edge at a level, along ascending rows or columns.
+std::vector<ChunkVertex> skirtBottoms(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int level, int edge) {
+    const ChunkIndexPattern& pattern = patternOf(terrain, chunk, level);
+    const int first[kChunkEdges] = {0, pattern.rows, 2 * pattern.rows, 2 * pattern.rows + pattern.columns};
+    const int count = edge < 2 ? pattern.rows : pattern.columns;
+    std::vector<ChunkVertex> bottoms;
+    for (int k = 0; k < count; ++k)
+        bottoms.push_back(chunkVertex(terrain, chunk, level, pattern.columns * pattern.rows + first[edge] + k));
+    return bottoms;
+}
+
 // The grid points a level keeps along one side: every step-th from first, and last.
 std::vector<int> kept(int first, int last, int level) {
     std::vector<int> points;
@@ -207,7 +218,7 @@ TEST(ChunkVertices, LevelZeroIsTheSingleListOverEachChunk) {
 
 // Every level keeps the mesh's own vertices at its grid points, every 2^level-th one and the
 // chunk's last row and column; its triangles face up, and each edge's skirt faces outwards with
-// its lower vertices straight below the edge's.
+// its lower vertices straight below the edge's, none below the edge's lowest bound.
 TEST(ChunkVertices, CoarserLevelsKeepTheMeshVerticesOfTheirGridPoints) {
     const HeightField field = roughField(21, 13);
     const TerrainMesh mesh = buildTerrainMesh(field, 0, 0, 0);
@@ -244,10 +255,7 @@ TEST(ChunkVertices, CoarserLevelsKeepTheMeshVerticesOfTheirGridPoints) {
                     const Vec3 normal = faceNormal(corners[0], corners[1], corners[2]);
                     EXPECT_GT(dot(normal, outwards[edge]), 0.0f) << "edge " << edge << " triangle " << (k - first) / 3;
                     EXPECT_EQ(normal.y, 0.0f);
-                    for (const ChunkVertex& corner : corners) {
-                        EXPECT_TRUE(corner.y == chunk.skirtBottom[size_t(edge)] ||
-                                    corner.y > chunk.skirtBottom[size_t(edge)] + kSkirtMargin - 1e-4f);
-                    }
+                    for (const ChunkVertex& corner : corners) EXPECT_GE(corner.y, chunk.skirtBottom[size_t(edge)]);
                 }
             }
         }
@@ -469,14 +477,15 @@ TEST(Cracks, NeighboursAtDifferentLevelsMeetAndTheirSkirtsCloseTheGap) {
                         ADD_FAILURE() << "position " << position << " is not on the edge";
                         return 0.0f;
                     };
-                    const float bottomA = first.skirtBottom[size_t(edge)];
-                    const float bottomB = second.skirtBottom[size_t(opposite[edge])];
+                    // Each skirt's lower edge, linear between its lower vertices like the edge above it.
+                    const std::vector<ChunkVertex> bottomA = skirtBottoms(terrain, first, levelA, edge);
+                    const std::vector<ChunkVertex> bottomB = skirtBottoms(terrain, second, levelB, opposite[edge]);
                     for (const ChunkVertex& point : edgeOf(first, 0, edge)) {
                         const float heightA = heightOn(edgeA, along(point)), heightB = heightOn(edgeB, along(point));
                         if (heightA >= heightB) {
-                            EXPECT_LT(bottomA, heightB) << "at " << along(point);
+                            EXPECT_LT(heightOn(bottomA, along(point)), heightB) << "at " << along(point);
                         } else {
-                            EXPECT_LT(bottomB, heightA) << "at " << along(point);
+                            EXPECT_LT(heightOn(bottomB, along(point)), heightA) << "at " << along(point);
                         }
                     }
                     // Both skirts are drawn exactly when the levels differ.
@@ -493,6 +502,111 @@ TEST(Cracks, NeighboursAtDifferentLevelsMeetAndTheirSkirtsCloseTheGap) {
         }
     }
     EXPECT_EQ(pairs, (3 * 3 + 4 * 2) * 4 * 4);
+}
+
+// A skirt hangs no lower than it must: kSkirtMargin below the lowest any level's edge comes
+// between the kept points beside each of its lower vertices. (From below the surface, beyond
+// the map's edge, what it hangs lower shows as a wall where the single list shows nothing.)
+TEST(Cracks, SkirtsHangOnlyAsLowAsTheLevelsEdgesGo) {
+    HeightField field = roughField(33, 25);
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 33; ++column) field.heights[size_t(row * 33 + column)] += 2.0f * float(column);
+    const ChunkedTerrain terrain = build(field, 8);
+    int checked = 0;
+    for (const TerrainChunk& chunk : terrain.chunks) {
+        for (int edge = 0; edge < kChunkEdges; ++edge) {
+            const bool columnEdge = edge < 2;
+            const int fixed = edge == kEdgeFirstColumn ? chunk.firstColumn
+                              : edge == kEdgeLastColumn ? chunk.lastColumn
+                              : edge == kEdgeFirstRow   ? chunk.firstRow
+                                                        : chunk.lastRow;
+            const int start = columnEdge ? chunk.firstRow : chunk.firstColumn;
+            const int end = columnEdge ? chunk.lastRow : chunk.lastColumn;
+            auto sample = [&](int k) {
+                return double(columnEdge ? field.heights[size_t(k * 33 + fixed)] : field.heights[size_t(fixed * 33 + k)]);
+            };
+            // The edge at a level: linear between its kept points.
+            auto edgeAt = [&](int level, int k) {
+                const std::vector<int> points = kept(start, end, level);
+                for (size_t n = 0; n + 1 < points.size(); ++n) {
+                    if (k >= points[n] && k <= points[n + 1])
+                        return sample(points[n]) + double(k - points[n]) / double(points[n + 1] - points[n]) *
+                                                       (sample(points[n + 1]) - sample(points[n]));
+                }
+                return sample(k);
+            };
+            for (int level = 0; level < terrain.levelCount; ++level) {
+                SCOPED_TRACE(testing::Message() << "chunk at " << chunk.firstColumn << ", " << chunk.firstRow
+                                                << ", edge " << edge << ", level " << level);
+                const std::vector<int> points = kept(start, end, level);
+                const std::vector<ChunkVertex> bottoms = skirtBottoms(terrain, chunk, level, edge);
+                ASSERT_EQ(bottoms.size(), points.size());
+                for (size_t n = 0; n < points.size(); ++n) {
+                    const int before = points[n == 0 ? 0 : n - 1], after = points[std::min(n + 1, points.size() - 1)];
+                    // The finer levels between the neighbouring kept points, the coarser ones at the point.
+                    double lowest = sample(points[n]);
+                    for (int k = before; k <= after; ++k) lowest = std::min(lowest, sample(k));
+                    for (int coarser = level + 1; coarser < terrain.levelCount; ++coarser)
+                        lowest = std::min(lowest, edgeAt(coarser, points[n]));
+                    EXPECT_NEAR(double(bottoms[n].y), lowest - double(kSkirtMargin), 1e-4) << "below point " << points[n];
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// From beyond the map's edge and below its border, the edges whose skirts the eye would see
+// through the border (and the culled underside behind it) get no skirt; from above the border,
+// or over the map, the seams between levels keep their skirts.
+TEST(ChunkSelection, NoSkirtSeenFromBelowTheBorderOfTheMap) {
+    // Smooth hills from 15 to 45 over 256 x 256 samples: levels that change with the distance.
+    HeightField field = flatField(257, 257, 0.0f);
+    for (int row = 0; row < 257; ++row)
+        for (int column = 0; column < 257; ++column)
+            field.heights[size_t(row * 257 + column)] =
+                float(30.0 + 15.0 * std::sin(column * 0.05) * std::cos(row * 0.04));
+    const ChunkedTerrain terrain = build(field, 16);
+    const LevelOfDetailParameters parameters;
+    const struct {
+        const char* name;
+        double x, y, z;
+        bool skirts;   // some skirt drawn
+    } cases[] = {
+        {"west of the map, below its lowest point", -140, 5, 0, false},
+        {"south of the map, below its lowest point", 0, 5, 140, false},
+        {"west of the map, above its highest point", -140, 80, 0, true},
+        {"over the map, above it", 10, 80, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewParameters view;
+        view.eyeX = c.x;
+        view.eyeY = c.y;
+        view.eyeZ = c.z;
+        view.targetX = 0;
+        view.targetY = 30;
+        view.targetZ = 0;
+        view.fieldOfViewY = 90;
+        view.aspect = 1;
+        view.farPlane = 500;
+        const ChunkSelection selection = selectChunksForView(terrain, view, parameters);
+        ASSERT_FALSE(selection.draws.empty());
+        int64_t skirts = 0;
+        bool levelsDiffer = false;
+        for (const ChunkDraw& draw : selection.draws) {
+            const TerrainChunk& chunk = terrain.chunks[size_t(draw.chunk)];
+            for (int edge = 0; edge < kChunkEdges; ++edge) {
+                if ((draw.skirtEdges >> edge) & 1u) skirts += patternOf(terrain, chunk, draw.level).skirtCount[size_t(edge)] / 3;
+                for (const ChunkDraw& other : selection.draws)
+                    levelsDiffer = levelsDiffer || (other.chunk == chunk.neighbours[size_t(edge)] && other.level != draw.level);
+            }
+        }
+        ASSERT_TRUE(levelsDiffer) << "no seam between levels to test";
+        EXPECT_EQ(skirts, selection.skirtTriangles);
+        EXPECT_EQ(skirts > 0, c.skirts) << skirts << " skirt triangles";
+    }
 }
 
 TEST(ChunkSelection, CulledChunksAreDroppedAndTheirSeamsNeedNoSkirt) {

@@ -175,6 +175,13 @@ struct Recorded {
     GLuint list = 0;
 };
 
+// The list compiled and its figure printed, as the viewer does at scene set-up.
+GLuint compileAndPrint(const HeightField& field, GLuint texture, float x, float y, float z) {
+    const CompiledTerrainList compiled = compileTerrainList(field, texture, x, y, z);
+    printTrianglesCreated(compiled.triangleCounter);
+    return compiled.list;
+}
+
 template <typename Build>
 Recorded record(Build build) {
     Recorded result;
@@ -250,7 +257,7 @@ TEST_F(TerrainListGl, SendsTheStripsAndBindsItsTexture) {
     glGenTextures(2, textures);
     const HeightField field = smallField(false);
     testing::internal::CaptureStdout();
-    const GLuint list = buildTerrainList(field, textures[1], 0, 0, 0);
+    const GLuint list = compileAndPrint(field, textures[1], 0, 0, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               std::to_string(buildTerrainMesh(field, 0, 0, 0).triangleCounter) + " triangles created\n");
     ASSERT_NE(list, 0u);
@@ -263,7 +270,7 @@ TEST_F(TerrainListGl, SendsTheStripsAndBindsItsTexture) {
     EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
 
     testing::internal::CaptureStdout();
-    const GLuint coloured = buildTerrainList(smallField(true), textures[0], 0, 0, 0);
+    const GLuint coloured = compileAndPrint(smallField(true), textures[0], 0, 0, 0);
     testing::internal::GetCapturedStdout();
     glCallList(coloured);
     EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
@@ -299,7 +306,7 @@ TEST_F(TerrainListGl, MakesTheCallsOfTheListBuiltFromAMeshVector) {
         if (c.normals) {
             for (int i = 0; i < c.width * c.depth; ++i) field.normals.push_back(Vec3(0.1f * float(i % 3), 0.9f, 0.01f * float(i)));
         }
-        const Recorded built = record([&] { return buildTerrainList(field, texture, c.x, c.y, c.z); });
+        const Recorded built = record([&] { return compileAndPrint(field, texture, c.x, c.y, c.z); });
         const Recorded expected = record([&] { return literalTerrainList(field, texture, c.x, c.y, c.z); });
         expectSameCalls(built, expected);
     }
@@ -329,7 +336,7 @@ TEST_F(TerrainListGl, DefaultHeightmapGivesTheSameCallsAndPicture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
 
-    const Recorded built = record([&] { return buildTerrainList(field, texture, 0, 0, 0); });
+    const Recorded built = record([&] { return compileAndPrint(field, texture, 0, 0, 0); });
     const Recorded expected = record([&] { return literalTerrainList(field, texture, 0, 0, 0); });
     EXPECT_EQ(built.printed, "131076 triangles created\n");
     // glGenLists, glNewList, glColor3f, glBindTexture; per strip glBegin, a normal, texture

@@ -70,7 +70,8 @@ int run(int argc, char** argv) {
     }
     TerrainTextureGenerator generator;
     addViewerLayers(generator, settings.texturesFolder);
-    const TextureBytes texture = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0.0f, 0.0f);
+    TextureBytes texture;
+    synthesizeTerrainTexture(texture, generator, field);
 
     const std::vector<uint8_t> pixels = shrinkTexture(texture, size);
     const std::vector<uint8_t> png = encodePngRgb8(size, size, pixels.data());

@@ -73,10 +73,11 @@ int run(int argc, char** argv) {
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator, settings.texturesFolder);
-    const TextureSampling sampling =
-        settings.fitToMap ? fittedTextureSampling(field.width, field.depth) : TextureSampling();
-    const TextureBytes image =
-        synthesizeTerrainTexture(generator, field, kTextureLightDirection, sampling, options.threadCount);
+    SynthesisOptions synthesis;
+    if (settings.fitToMap) synthesis.sampling = fittedTextureSampling(field.width, field.depth);
+    synthesis.threadCount = options.threadCount;
+    TextureBytes image;
+    synthesizeTerrainTexture(image, generator, field, synthesis);
 
     const FileWriteResult written = writeOutput(options, image);
     if (!written.ok()) {

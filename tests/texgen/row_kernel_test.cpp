@@ -5,6 +5,7 @@
 #include "texgen/texture_layers.h"
 #include "support/fixtures.h"
 #include "support/literal_reference.h"
+#include "support/synthesized.h"
 
 #include <gtest/gtest.h>
 
@@ -113,13 +114,13 @@ TEST(RowKernels, GiveTheSameWholeImages) {
         TerrainTextureGenerator generator;
         if (scene.oddLayers) addOddLayers(generator);
         else test_support::addViewerLikeLayers(generator, 256, 256);
-        const TextureBytes scalar = synthesizeTerrainTextureWith(RowKernel::Scalar, generator, scene.field,
-                                                                 kTextureLightDirection, scene.sampling);
+        const TextureBytes scalar = test_support::synthesized(
+            generator, scene.field, test_support::synthesisOptions(scene.sampling, 0, RowKernel::Scalar));
         for (RowKernel kernel : {RowKernel::Sse2, RowKernel::Avx2}) {
             if (!rowKernelAvailable(kernel)) continue;
             SCOPED_TRACE(kernel == RowKernel::Avx2 ? "AVX2" : "SSE2");
-            const TextureBytes image = synthesizeTerrainTextureWith(kernel, generator, scene.field,
-                                                                    kTextureLightDirection, scene.sampling);
+            const TextureBytes image = test_support::synthesized(
+                generator, scene.field, test_support::synthesisOptions(scene.sampling, 0, kernel));
             EXPECT_EQ(firstDifference(image, scalar), -1);
         }
     }
@@ -133,7 +134,7 @@ TEST(FittedTextureSampling, GivesTheLiteralRulesTexture) {
         TerrainTextureGenerator generator;
         if (scene.oddLayers) addOddLayers(generator);
         else test_support::addViewerLikeLayers(generator, 256, 256);
-        const TextureBytes image = synthesizeTerrainTexture(generator, scene.field, kTextureLightDirection, scene.sampling);
+        const TextureBytes image = test_support::synthesized(generator, scene.field, test_support::synthesisOptions(scene.sampling));
         const bool everyRow = scene.field.width == 200;
         const TextureSampling& s = scene.sampling;
         long mismatches = 0, first = -1;
@@ -156,31 +157,31 @@ TEST(FittedTextureSampling, KeepsTheViewersTextureAndSixteenBitDetail) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    EXPECT_EQ(firstDifference(synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0.0f, 0.0f),
-                              synthesizeTerrainTexture(generator, field, kTextureLightDirection,
-                                                       fittedTextureSampling(256, 256))),
+    EXPECT_EQ(firstDifference(test_support::synthesized(generator, field),
+                              test_support::synthesized(generator, field, test_support::synthesisOptions(
+                                                                              fittedTextureSampling(256, 256)))),
               -1);
 
     const HeightField fine = sixteenBitField(300, 170);
     const TextureSampling fitted = fittedTextureSampling(300, 170);
-    EXPECT_NE(firstDifference(synthesizeTerrainTexture(generator, fine, kTextureLightDirection, fitted),
-                              synthesizeTerrainTexture(generator, eightBitTruncation(fine), kTextureLightDirection, fitted)),
+    EXPECT_NE(firstDifference(test_support::synthesized(generator, fine, test_support::synthesisOptions(fitted)),
+                              test_support::synthesized(generator, eightBitTruncation(fine),
+                                                        test_support::synthesisOptions(fitted))),
               -1);
 }
 
 // One buffer serves one generation after another: the same bytes as a fresh one each time.
-TEST(SynthesizeTerrainTextureInto, ReusesTheBuffer) {
+TEST(SynthesizeTerrainTexture, ReusesTheBuffer) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 64, 96);
     const HeightField first = mountainField(256, 256), second = mountainField(200, 120);
     TextureBytes image;
-    synthesizeTerrainTextureInto(image, RowKernel::Fastest, generator, first, kTextureLightDirection, TextureSampling());
+    synthesizeTerrainTexture(image, generator, first);
     const uint8_t* buffer = image.data();
-    synthesizeTerrainTextureInto(image, RowKernel::Fastest, generator, second, kTextureLightDirection,
-                                 fittedTextureSampling(200, 120));
+    const SynthesisOptions fitted = test_support::synthesisOptions(fittedTextureSampling(200, 120));
+    synthesizeTerrainTexture(image, generator, second, fitted);
     EXPECT_EQ(image.data(), buffer);
-    EXPECT_EQ(firstDifference(image, synthesizeTerrainTexture(generator, second, kTextureLightDirection,
-                                                              fittedTextureSampling(200, 120))),
+    EXPECT_EQ(firstDifference(image, test_support::synthesized(generator, second, fitted)),
               -1);
 }
 

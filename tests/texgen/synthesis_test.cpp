@@ -5,8 +5,10 @@
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 #include "support/literal_reference.h"
+#include "support/bmp_builder.h"
 #include "support/fixtures.h"
 #include "support/scratch_directory.h"
+#include "support/synthesized.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -24,6 +27,8 @@ namespace {
 
 using test_support::constantField;
 using test_support::mountainField;
+using test_support::originSampling;
+using test_support::synthesisOptions;
 
 uint32_t texelAt(const TextureBytes& image, int i, int j) {
     const size_t offset = (size_t(i) * kTerrainTextureSize + j) * 3;
@@ -77,7 +82,7 @@ TEST(Synthesis, ConstantFieldsWithoutTilesGiveOneColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
         const TextureBytes image =
-            synthesizeTerrainTexture(generator, constantField(256, 256, c.height), kTextureLightDirection, 0, 0);
+            test_support::synthesized(generator, constantField(256, 256, c.height));
         ASSERT_EQ(image.size(), kTerrainTextureBytes);
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; ++i)
@@ -90,7 +95,7 @@ TEST(Synthesis, MatchesTheDirectRenderingOverTheWholeImage) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
+    const TextureBytes image = test_support::synthesized(generator, field);
     const Vec3 light = kTextureLightDirection;
     long mismatches = 0, first = -1;
     for (int i = 0; i < kTerrainTextureSize; ++i) {
@@ -117,7 +122,7 @@ TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
     for (const auto& origin : origins) {
         SCOPED_TRACE(testing::Message() << origin[0] << "," << origin[1]);
         const TextureBytes image =
-            synthesizeTerrainTexture(generator, field, kTextureLightDirection, origin[0], origin[1]);
+            test_support::synthesized(generator, field, synthesisOptions(originSampling(origin[0], origin[1])));
         const Vec3 light = kTextureLightDirection;
         long mismatches = 0;
         for (int i = 0; i < kTerrainTextureSize; i += (i < 8 || i > 1015) ? 1 : 13)
@@ -127,20 +132,60 @@ TEST(Synthesis, MatchesTheDirectRenderingForOddRulesAndOrigins) {
         EXPECT_EQ(mismatches, 0);
         // The one-texel-at-a-time kernel, over the whole image.
         const TextureBytes scalar =
-            synthesizeTerrainTextureWith(RowKernel::Scalar, generator, field, kTextureLightDirection, origin[0],
-                                         origin[1]);
+            test_support::synthesized(generator, field,
+                                      synthesisOptions(originSampling(origin[0], origin[1]), 0, RowKernel::Scalar));
         EXPECT_EQ(firstDifference(image, scalar), -1);
     }
+}
+
+// A tile wider than the AVX2 kernel reads by pixel, read from its file as the viewer reads it: the
+// layers that use it take their colour from it (not their flat colour), every kernel gives the
+// same bytes, and those are the literal rule's.
+TEST(Synthesis, AWideTileFromItsFileShadesItsLayers) {
+    test_support::ScratchDirectory scratch;
+    std::filesystem::create_directory("textures");
+    test_support::BmpFixture rock;
+    rock.width = 8200;
+    rock.height = 4;
+    for (int k = 0; k < 8200 * 4 * 3; ++k) rock.pixels.push_back(uint8_t(k * 37 + k / 24600 * 11));
+    const std::vector<uint8_t> bytes = rock.bytes();
+    std::ofstream("textures/rock.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator);
+    int tiled = 0;
+    for (const TextureLayer& layer : generator.layers()) {
+        if (layer.tile == nullptr) continue;
+        EXPECT_EQ(layer.tile->sizeX, 8200);
+        EXPECT_EQ(layer.tile->sizeY, 4);
+        ++tiled;
+    }
+    EXPECT_GT(tiled, 0) << "the rock tile was refused";
+
+    const HeightField field = mountainField(256, 256);
+    const TextureBytes image = test_support::synthesized(generator, field);
+    for (RowKernel kernel : {RowKernel::Scalar, RowKernel::Sse2, RowKernel::Avx2}) {
+        if (!rowKernelAvailable(kernel)) continue;
+        EXPECT_EQ(firstDifference(image, test_support::synthesized(generator, field,
+                                                                   synthesisOptions(TextureSampling(), 0, kernel))),
+                  -1);
+    }
+    long mismatches = 0;
+    for (int i = 0; i < kTerrainTextureSize; i += 17)
+        for (int j = 0; j < kTerrainTextureSize; ++j)
+            mismatches += texelAt(image, i, j) != literal::texel(generator.layers(), field, 0, 0, i, j, kTextureLightDirection);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Synthesis, SameBytesForAnyThreadCount) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 64, 96);
     const HeightField field = mountainField(256, 256);
-    const TextureBytes single = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0, 1);
+    const TextureBytes single = test_support::synthesized(generator, field, synthesisOptions(TextureSampling(), 1));
     const unsigned counts[] = {2, 7, 15, 64, 5000, 0};
     for (unsigned count : counts)
-        EXPECT_EQ(firstDifference(single, synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0, count)), -1) << count;
+        EXPECT_EQ(firstDifference(single, test_support::synthesized(generator, field, synthesisOptions(TextureSampling(), count))), -1) << count;
 }
 
 // The light is (-1, -1, -1) normalised by the rule of the synthesis, and normalising it again
@@ -157,8 +202,10 @@ TEST(Synthesis, TheLightIsTheNormalisedDiagonalAndStaysSo) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(64, 64);
-    const TextureBytes first = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
-    const TextureBytes second = synthesizeTerrainTexture(generator, field, again, 0, 0);
+    const TextureBytes first = test_support::synthesized(generator, field);
+    SynthesisOptions againOptions;
+    againOptions.light = again;
+    const TextureBytes second = test_support::synthesized(generator, field, againOptions);
     EXPECT_EQ(firstDifference(first, second), -1);
 }
 
@@ -172,8 +219,8 @@ TEST(Synthesis, EdgeTexelsReadTheOppositeEdge) {
         lastColumn.heights[k * 256 + 255] = 20.0f;
     }
     const uint32_t level = 172u * 65793u;
-    const TextureBytes rowImage = synthesizeTerrainTexture(generator, lastRow, kTextureLightDirection, 0, 0);
-    const TextureBytes columnImage = synthesizeTerrainTexture(generator, lastColumn, kTextureLightDirection, 0, 0);
+    const TextureBytes rowImage = test_support::synthesized(generator, lastRow);
+    const TextureBytes columnImage = test_support::synthesized(generator, lastColumn);
     // Row 0 takes hU from the last row, column 0 takes hL from the last column: the slope there
     // faces the light less than level ground does.
     EXPECT_NE(texelAt(rowImage, 0, 100), level);
@@ -186,7 +233,7 @@ TEST(Synthesis, EdgeTexelsReadTheOppositeEdge) {
 TEST(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 128, 128);   // tiles repeat with the field
-    const TextureBytes half = synthesizeTerrainTexture(generator, mountainField(128, 128), kTextureLightDirection, 0, 0);
+    const TextureBytes half = test_support::synthesized(generator, mountainField(128, 128));
     long mismatches = 0;
     for (int i = 0; i < 512; ++i)
         for (int j = 0; j < 512; ++j) {
@@ -197,7 +244,7 @@ TEST(Synthesis, ASmallerFieldRepeatsAcrossTheTexture) {
         }
     EXPECT_EQ(mismatches, 0);
 
-    const TextureBytes full = synthesizeTerrainTexture(generator, mountainField(256, 256), kTextureLightDirection, 0, 0);
+    const TextureBytes full = test_support::synthesized(generator, mountainField(256, 256));
     long repeats = 0;
     for (int i = 0; i < 512; ++i)
         for (int j = 0; j < 512; ++j) repeats += texelAt(full, i, j + 512) == texelAt(full, i, j);
@@ -209,7 +256,7 @@ TEST(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 256, 256);
     const HeightField field = mountainField(256, 256);
-    const TextureBytes image = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0, 0);
+    const TextureBytes image = test_support::synthesized(generator, field);
     ASSERT_TRUE(writeRawTexture("img.raw", image.data(), image.size()).ok());
     ASSERT_EQ(std::filesystem::file_size("img.raw"), 3145728u);
 
