@@ -19,13 +19,9 @@ Display* currentDisplay() {
     return glXGetCurrentDisplayFunction ? glXGetCurrentDisplayFunction() : nullptr;
 }
 
-// Set by the handler below while restoreKeyboardFocus waits for the server's answer.
-bool focusFailed = false;
-
-int noteFocusError(Display*, XErrorEvent*) {
-    focusFailed = true;
-    return 0;
-}
+// Xlib's own handler ends the process on an error; this one lets the request fail quietly, and
+// the caller reads the outcome back from the server.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
@@ -46,24 +42,28 @@ KeyboardFocus currentKeyboardFocus() {
 
 void restoreKeyboardFocus(const KeyboardFocus& focus) {
     using SetInputFocus = int (*)(Display*, Window, int, Time);
+    using GetInputFocus = int (*)(Display*, Window*, int*);
     using Sync = int (*)(Display*, Bool);
     using ErrorHandler = int (*)(Display*, XErrorEvent*);
     using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
     const auto setInputFocus = lookUp<SetInputFocus>("XSetInputFocus");
     const auto sync = lookUp<Sync>("XSync");
     const auto setErrorHandler = lookUp<SetErrorHandler>("XSetErrorHandler");
+    const auto getInputFocus = lookUp<GetInputFocus>("XGetInputFocus");
     Display* display = currentDisplay();
-    if (!focus.known || !setInputFocus || !sync || !setErrorHandler || display == nullptr) return;
+    if (!focus.known || !setInputFocus || !sync || !setErrorHandler || !getInputFocus || display == nullptr) return;
 
-    // Xlib's own handler ends the process on an error, so one of ours catches the answer to
-    // this request alone: the queue is synced before it is installed and after the request.
+    // The quiet handler covers this request alone: the queue is synced before it is installed
+    // and after the request. Whether the focus went where it was asked is read back.
     sync(display, False);
-    focusFailed = false;
-    const ErrorHandler previous = setErrorHandler(noteFocusError);
+    const ErrorHandler previous = setErrorHandler(ignoreError);
     setInputFocus(display, focus.window, focus.revertTo, CurrentTime);
     sync(display, False);
     setErrorHandler(previous);
-    if (focusFailed) {
+    Window now = None;
+    int revertTo = RevertToNone;
+    getInputFocus(display, &now, &revertTo);
+    if (now != focus.window) {
         setInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
         sync(display, False);
     }
