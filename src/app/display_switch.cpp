@@ -38,43 +38,6 @@ void keepInputOfClosingWindow(Viewer& viewer, int closingWindow, int currentWind
     if (currentWindow != 0) glutSetWindow(currentWindow);
 }
 
-void enterGameMode(Viewer& viewer, const GameModeKey& mode) {
-    DisplayModes& modes = viewer.displayModes;
-    glutGameModeString(mode.modeString);
-    if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) == 0) {
-        // Hand the toolkit back the string of the last mode entered; nothing else changes.
-        glutGameModeString(modes.gameModeString());
-        return;
-    }
-    // From the window, its place, size and the keyboard focus are kept for the way back; they
-    // are recorded only once the entry has worked.
-    const bool fromWindow = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) == 0;
-    const int replacedWindow = fromWindow ? 0 : modes.displayedWindow();
-    WindowGeometry geometry = modes.startupGeometry();
-    if (fromWindow && glutGetWindow() == modes.startupWindow()) {
-        geometry = {true, glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH),
-                    glutGet(GLUT_WINDOW_HEIGHT)};
-    }
-    const KeyboardFocus focus = fromWindow ? currentKeyboardFocus() : modes.focusBeforeGameMode();
-
-    // On success the full-screen window is current (a previous one is replaced). A failure,
-    // though the mode was reported possible, is left as an impossible mode is.
-    int entered = glutEnterGameMode();
-    if (!fromWindow && testFailsSwitchInFullScreen()) entered = 0;
-    if (!modes.recordGameModeEntry(mode, entered, geometry, focus)) {
-        glutGameModeString(modes.gameModeString());
-        return;
-    }
-    // The toolkit's deferred full-screen resize can grow the new window to the whole screen
-    // (which a mode switch may leave at its larger size) or land on another window; asking for
-    // the mode's size keeps the full-screen window, the stored size and F12 in step.
-    glutReshapeWindow(mode.width, mode.height);
-    keepInputOfClosingWindow(viewer, replacedWindow, modes.displayedWindow());
-    registerCallbacks(viewer);   // on the full-screen window, with its scene set-up
-    // The mode's size is the stored one from now on, as the window's own reshape will report it.
-    reshape(viewer, mode.width, mode.height);
-}
-
 // Back to the start-up window, which the frames are drawn in from now on. It gets back the place
 // and size it had (the toolkit's full-screen resize may have landed on it), the keyboard focus
 // goes back where it was before the mode, and its size goes through reshape so the viewport,
@@ -102,6 +65,46 @@ void returnToWindow(Viewer& viewer) {
         keepInputOfClosingWindow(viewer, leftWindow, modes.startupWindow());
     }
     reshape(viewer, width, height);
+}
+
+void enterGameMode(Viewer& viewer, const GameModeKey& mode) {
+    DisplayModes& modes = viewer.displayModes;
+    glutGameModeString(mode.modeString);
+    if (glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) == 0) {
+        // Hand the toolkit back the string of the last mode entered; nothing else changes.
+        glutGameModeString(modes.gameModeString());
+        return;
+    }
+    // From the window, its place, size and the keyboard focus are kept for the way back; they
+    // are recorded only once the entry has worked.
+    const bool fromWindow = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) == 0;
+    const int replacedWindow = fromWindow ? 0 : modes.displayedWindow();
+    WindowGeometry geometry = modes.startupGeometry();
+    if (fromWindow && glutGetWindow() == modes.startupWindow()) {
+        geometry = {true, glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH),
+                    glutGet(GLUT_WINDOW_HEIGHT)};
+    }
+    const KeyboardFocus focus = fromWindow ? currentKeyboardFocus() : modes.focusBeforeGameMode();
+
+    // On success the full-screen window is current (a previous one is replaced). A failure,
+    // though the mode was reported possible, is left as an impossible mode is from the window.
+    // From full screen the toolkit has already put the full-screen window on its destroy list:
+    // the way out is the start-up window, as for F4.
+    int entered = glutEnterGameMode();
+    if (!fromWindow && testFailsSwitchInFullScreen()) entered = 0;
+    if (!modes.recordGameModeEntry(mode, entered, geometry, focus)) {
+        glutGameModeString(modes.gameModeString());
+        if (!fromWindow) returnToWindow(viewer);
+        return;
+    }
+    // The toolkit's deferred full-screen resize can grow the new window to the whole screen
+    // (which a mode switch may leave at its larger size) or land on another window; asking for
+    // the mode's size keeps the full-screen window, the stored size and F12 in step.
+    glutReshapeWindow(mode.width, mode.height);
+    keepInputOfClosingWindow(viewer, replacedWindow, modes.displayedWindow());
+    registerCallbacks(viewer);   // on the full-screen window, with its scene set-up
+    // The mode's size is the stored one from now on, as the window's own reshape will report it.
+    reshape(viewer, mode.width, mode.height);
 }
 
 void saveScreenshotOfWindow(Viewer& viewer) {
