@@ -62,6 +62,14 @@ void returnToWindow(Viewer& viewer) {
         }
         // Waits for the server: every key sent to the full-screen window is queued by now.
         restoreKeyboardFocus(modes.focusBeforeGameMode());
+        // Where the focus follows the pointer (PointerRoot), keys would still go to the left
+        // window, which stays on the screen until the toolkit destroys it at the end of its next
+        // pass: those that reach it after that pass are dropped with it. Unmapped now, it takes
+        // no more, and the keys sent to it before are queued for its input callbacks.
+        if (leftWindow != 0) {
+            glutSetWindow(leftWindow);
+            unmapCurrentWindow();
+        }
         keepInputOfClosingWindow(viewer, leftWindow, modes.startupWindow());
     }
     reshape(viewer, width, height);
@@ -90,6 +98,11 @@ void enterGameMode(Viewer& viewer, const GameModeKey& mode) {
     // though the mode was reported possible, is left as an impossible mode is from the window.
     // From full screen the toolkit has already put the full-screen window on its destroy list:
     // the way out is the start-up window, as for F4.
+    // A mouse button held down (a drag to look around) holds the pointer for the window it was
+    // pressed in, and the toolkit would wait for its release before it grabs the pointer for the
+    // full-screen window, drawing nothing meanwhile. The grab is let go first; the button's
+    // release then comes from the full-screen window.
+    releasePointerGrab();
     int entered = glutEnterGameMode();
     if (!fromWindow && testFailsSwitchInFullScreen()) entered = 0;
     if (!modes.recordGameModeEntry(mode, entered, geometry, focus)) {
@@ -128,6 +141,11 @@ void saveScreenshotOfWindow(Viewer& viewer) {
 }  // namespace
 
 void idle(Viewer& viewer) {
+    // A held key whose release went to another window (the focus moved while it was down) is
+    // forgotten once the server has it up, so that its next press here is a press, not a
+    // repeat. Asked only while a key is held.
+    DisplayModes& modes = viewer.displayModes;
+    if (!modes.heldKeys().empty()) modes.forgetReleasedKeys(specialKeysDown(modes.heldKeys().keys()));
     display(viewer);
     // Only here, never from a redraw: the toolkit runs redraws in its pass over the windows'
     // deferred work, where a new full-screen window's first redraw would act on the next key

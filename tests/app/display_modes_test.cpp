@@ -196,6 +196,15 @@ TEST(HeldKeys, APressOfAKeyStillHeldIsARepeat) {
     EXPECT_EQ(press(GLUT_KEY_F5), KeyPress::Other);
     EXPECT_EQ(press(GLUT_KEY_F6), KeyPress::Other);
 
+    // F1 and Left held; the server then has only Left down (F1's release went to another
+    // window): F1 is forgotten, so its next press is a press, while Left's is still a repeat.
+    EXPECT_EQ(press(GLUT_KEY_F1), KeyPress::Repeat);
+    modes.forgetReleasedKeys({GLUT_KEY_LEFT});
+    EXPECT_EQ(press(GLUT_KEY_F1), KeyPress::Queued);
+    EXPECT_EQ(press(GLUT_KEY_LEFT), KeyPress::Repeat);
+    modes.forgetReleasedKeys({});
+    EXPECT_TRUE(modes.heldKeys().empty());
+
     // Where the toolkit drops repeats itself, every press counts.
     DisplayModes dropping;
     dropping.start(1, false);

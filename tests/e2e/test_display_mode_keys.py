@@ -31,6 +31,19 @@ class QuickKeysFromFullScreen(GameModeSteps, viewer.SharedViewerTestCase):
     SERVER_KIND = "xorg"
     VIEWER_NAME = "quick-orders"
 
+    def setUp(self):
+        # The focus at PointerRoot, as a server without a window manager starts, with the
+        # pointer over the start-up window: keys go to the window under the pointer, and F4
+        # gives the focus back to PointerRoot.
+        super().setUp()
+        focus = viewer.XFocus(self.server)
+        try:
+            focus.set(viewer.FOCUS_POINTER_ROOT)
+        finally:
+            focus.close()
+        if not self.app.other_top_windows():
+            self.app.mouse_move(320, 300)
+
     def shot_count(self):
         return len([n for n in os.listdir(self.app.workdir) if n.startswith("zorvikscreen")])
 
@@ -38,9 +51,8 @@ class QuickKeysFromFullScreen(GameModeSteps, viewer.SharedViewerTestCase):
         textures = self.app.count(TEXTURE_LINE)
         triangles = self.app.count(TRIANGLE_LINE)
         number = self.shot_count()
-        self.app.ensure_focus()
         self.app.x("xdotool", "key", "--delay", KEY_DELAY_MS, *keys)
-        self.app.wait_stdout(TRIANGLE_LINE, triangles + set_ups, timeout=120)
+        self.app.wait_stdout(TRIANGLE_LINE, triangles + set_ups, timeout=60)
         path = self.app.wait_file("zorvikscreen%d.tga" % number, timeout=30)
         time.sleep(viewer.seconds(0.5))
         self.assertEqual(self.app.count(TEXTURE_LINE), textures + set_ups, what + self.app.diagnostics())
