@@ -83,8 +83,10 @@ class QuickKeysFromFullScreen(GameModeSteps, viewer.SharedViewerTestCase):
                 self.enter("F2", quick=True)
                 shot = self.send_quickly(["F4", "F1", "F2", "F3", "F12"], MODES["F3"], 3, "run %d" % run)
                 self.check_game_mode_shot(shot, "F12 after F4 F1 F2 F3, run %d" % run)
-                # The start-up window kept its size, ready for the way back.
-                self.assertEqual(self.app.geometry(), WINDOW_SIZE)
+        # The way back: the start-up window at its own size again (the toolkit's full-screen
+        # resize may have landed on it while it was covered).
+        self.leave_game_mode()
+        self.assertEqual(self.app.geometry(), WINDOW_SIZE)
 
 
 class ButtonHeldThroughAnEntry(GameModeSteps, viewer.SharedViewerTestCase):
