@@ -37,8 +37,10 @@ TEST(KeyTable, TheHelpTextsKeysAreTheTablesOwn) {
     EXPECT_NE(keys.find("turn 0.005 radians per frame"), std::string::npos);
     EXPECT_NE(keys.find("look around, 0.001 radians per pixel"), std::string::npos);
     EXPECT_NE(keys.find("full screen at 640x480, 800x600, 1024x768, 32 bits"), std::string::npos);
-    // --help prints the same block, byte for byte.
-    EXPECT_NE(viewerHelpText().find(keys), std::string::npos);
+    // --help prints the block, once.
+    const std::string help = viewerHelpText();
+    EXPECT_NE(help.find(keys), std::string::npos);
+    EXPECT_EQ(help.find("Keys, in the window:"), help.rfind("Keys, in the window:"));
 }
 
 }  // namespace
