@@ -38,15 +38,16 @@ void keepInputOfClosingWindow(Viewer& viewer, int closingWindow, int currentWind
     if (currentWindow != 0) glutSetWindow(currentWindow);
 }
 
-// Back to the start-up window, which the frames are drawn in from now on. It gets back the place
-// and size it had (the toolkit's full-screen resize may have landed on it), the keyboard focus
-// goes back where it was before the mode, and its size goes through reshape so the viewport,
-// projection, overlay and screenshot match it. Its next frame draws its own scene again.
-void returnToWindow(Viewer& viewer) {
+// Back to the start-up window, which the frames are drawn in from now on, from the full-screen
+// window leftWindow (0: from the window itself). Any game mode still active is left. The
+// start-up window gets back the place and size it had (the toolkit's full-screen resize may have
+// landed on it), the keyboard focus goes back where it was before the mode, and its size goes
+// through reshape so the viewport, projection, overlay and screenshot match it. Its next frame
+// draws its own scene again.
+void returnToWindow(Viewer& viewer, int leftWindow) {
     DisplayModes& modes = viewer.displayModes;
-    const bool wasFullScreen = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
-    const int leftWindow = wasFullScreen ? modes.displayedWindow() : 0;
-    if (wasFullScreen) glutLeaveGameMode();
+    const bool wasFullScreen = leftWindow != 0;
+    if (glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0) glutLeaveGameMode();
     if (modes.startupWindow() != 0) glutSetWindow(modes.startupWindow());
     modes.recordBackToWindow();
     int width = glutGet(GLUT_WINDOW_WIDTH);
@@ -66,10 +67,8 @@ void returnToWindow(Viewer& viewer) {
         // window, which stays on the screen until the toolkit destroys it at the end of its next
         // pass: those that reach it after that pass are dropped with it. Unmapped now, it takes
         // no more, and the keys sent to it before are queued for its input callbacks.
-        if (leftWindow != 0) {
-            glutSetWindow(leftWindow);
-            unmapCurrentWindow();
-        }
+        glutSetWindow(leftWindow);
+        unmapCurrentWindow();
         keepInputOfClosingWindow(viewer, leftWindow, modes.startupWindow());
     }
     reshape(viewer, width, height);
@@ -94,20 +93,24 @@ void enterGameMode(Viewer& viewer, const GameModeKey& mode) {
     }
     const KeyboardFocus focus = fromWindow ? currentKeyboardFocus() : modes.focusBeforeGameMode();
 
-    // On success the full-screen window is current (a previous one is replaced). A failure,
-    // though the mode was reported possible, is left as an impossible mode is from the window.
-    // From full screen the toolkit has already put the full-screen window on its destroy list:
-    // the way out is the start-up window, as for F4.
+    // From full screen, the mode on display is left first. The toolkit's own switch from one
+    // mode to the next puts the full-screen window on its destroy list before it tries the new
+    // mode and, when that fails, keeps pointing at the destroyed window as its game-mode window;
+    // no later call could leave that mode safely. Left first, a failed entry leaves the toolkit
+    // with no game mode, and the way out is the start-up window, as for F4.
+    if (!fromWindow) glutLeaveGameMode();
     // A mouse button held down (a drag to look around) holds the pointer for the window it was
     // pressed in, and the toolkit would wait for its release before it grabs the pointer for the
     // full-screen window, drawing nothing meanwhile. The grab is let go first; the button's
     // release then comes from the full-screen window.
     releasePointerGrab();
+    // On success the full-screen window is current. A failure from the window, though the mode
+    // was reported possible, is left as an impossible mode is.
     int entered = glutEnterGameMode();
     if (!fromWindow && testFailsSwitchInFullScreen()) entered = 0;
     if (!modes.recordGameModeEntry(mode, entered, geometry, focus)) {
         glutGameModeString(modes.gameModeString());
-        if (!fromWindow) returnToWindow(viewer);
+        if (!fromWindow) returnToWindow(viewer, replacedWindow);
         return;
     }
     // The toolkit's deferred full-screen resize can grow the new window to the whole screen
@@ -158,7 +161,11 @@ void carryOut(Viewer& viewer, const DisplayAction& action) {
         case DisplayChange::None: return;
         case DisplayChange::Quit: quitViewer(viewer);
         case DisplayChange::EnterFullScreen: enterGameMode(viewer, *action.mode); break;
-        case DisplayChange::BackToWindow: returnToWindow(viewer); break;
+        case DisplayChange::BackToWindow: {
+            const bool fullScreen = glutGameModeGet(GLUT_GAME_MODE_ACTIVE) != 0;
+            returnToWindow(viewer, fullScreen ? viewer.displayModes.displayedWindow() : 0);
+            break;
+        }
     }
     rebuildStatusText(viewer.displayModes);
 }

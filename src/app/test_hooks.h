@@ -23,8 +23,8 @@ std::optional<ClearColour> parseClearColour(const char* text);
 std::optional<ClearColour> testClearColour();
 
 // TERRAIN_TEST_FAIL_SWITCH_IN_FULL_SCREEN=1: every full-screen entry made from full screen is
-// taken as failed, as when glutEnterGameMode returns 0 after it has put the current full-screen
-// window on its destroy list, so that a test can see the viewer's way out of it.
+// taken as failed, as when the toolkit cannot change the video mode though it said it could, so
+// that a test can see the viewer's way out of it.
 constexpr const char* kTestFailSwitchVariable = "TERRAIN_TEST_FAIL_SWITCH_IN_FULL_SCREEN";
 
 // True when that variable is "1".
