@@ -20,6 +20,7 @@
 #include "terrain/height_field.h"
 #include "terrain/heightmap_file.h"
 #include "terrain/normals.h"
+#include "terrain/terrain_light.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/synthesis.h"
@@ -149,15 +150,7 @@ void setUpScene() {
     glEnable(GL_CULL_FACE);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const GLfloat ambient[] = {0.3f, 0.3f, 0.3f, 1.0f}, diffuse[] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const GLfloat specular[] = {1.0f, 1.0f, 1.0f, 1.0f}, position[] = {0.0f, 100.0f, 0.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    setUpTerrainLight();   // the viewer's light, under the identity as the viewer sets it
 }
 
 // ---- Views and frames ----------------------------------------------------------------------
@@ -195,11 +188,13 @@ void placeCamera(Camera& camera, const View& view) {
     camera.dirZ = float(view.direction[2]);
 }
 
-// display's first steps: the view, the clear, white.
-void beginFrame(const Camera& camera) {
-    loadFrameView(camera);
+// display's first drawing steps: the view, the clear, white. Returns the view.
+ViewParameters beginFrame(const Camera& camera, float aspectRatio, double farPlane) {
+    const ViewParameters view = frameView(camera, aspectRatio, farPlane);
+    loadFrameView(view);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
+    return view;
 }
 
 void endFrame() {
@@ -281,8 +276,8 @@ bool setUpViewer(Viewer& viewer, bool tintLevels) {
 }
 
 Rate chunkedFrame(Viewer& viewer, const Scene& scene) {
-    beginFrame(viewer.camera);
-    drawTerrain(viewer, scene);
+    const ViewParameters view = beginFrame(viewer.camera, viewer.windowSize.aspectRatio, farPlane(viewer));
+    drawTerrain(viewer, scene, view);
     endFrame();
     Rate rate;
     rate.triangles = viewer.chunked.lastFrame.triangles;
@@ -401,7 +396,7 @@ int main(int argc, char** argv) {
             Rate single;
             if (options.singleList) {
                 single = measure(options.seconds, [&] {
-                    beginFrame(viewer->camera);
+                    beginFrame(viewer->camera, viewer->windowSize.aspectRatio, farPlane(*viewer));
                     glCallList(list);
                     endFrame();
                     Rate rate;

@@ -4,17 +4,12 @@
 
 #include "terrain/terrain_mesh.h"
 
-#include <GL/freeglut.h>
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace {
 
-constexpr float kTurnRate = 0.005f;      // radians per frame while Left or Right is held
-constexpr float kMoveSpeed = 1.0f;       // world units per frame while Up or Down is held
-constexpr double kLookPerPixel = 0.001;  // radians per pixel of pointer travel
 constexpr double kPitchLimit = 1.57;     // radians, either way
 
 // Truncates toward zero like a cast, saturating beyond the int range (far outside any terrain)
@@ -32,7 +27,7 @@ void moveCamera(Camera& camera, const HeightField& field, float speed) {
     camera.eyeZ += speed * camera.dirZ;
     camera.eyeY += speed * camera.dirY;
     const float ground = terrainHeightAt(field, truncateToInt(camera.eyeX), truncateToInt(camera.eyeZ)) + kEyeHeight;
-    if (camera.cameraMode == kCameraWalk) {
+    if (camera.cameraMode == CameraMode::Walk) {
         camera.eyeY = ground;
     } else if (camera.eyeY < ground) {
         camera.eyeY = ground;
@@ -53,49 +48,51 @@ void stepCamera(Camera& camera, const HeightField& field) {
 }
 
 // Each press sets its value; a later press in the opposite sense overrides an earlier one.
-void arrowKeyDown(Camera& camera, int key) {
+void arrowKeyDown(Camera& camera, ViewerKey key) {
     switch (key) {
-        case GLUT_KEY_LEFT: camera.turnRate = -kTurnRate; break;
-        case GLUT_KEY_RIGHT: camera.turnRate = kTurnRate; break;
-        case GLUT_KEY_UP: camera.moveSpeed = kMoveSpeed; break;
-        case GLUT_KEY_DOWN: camera.moveSpeed = -kMoveSpeed; break;
+        case ViewerKey::Left: camera.turnRate = -kTurnRate; break;
+        case ViewerKey::Right: camera.turnRate = kTurnRate; break;
+        case ViewerKey::Up: camera.moveSpeed = kMoveSpeed; break;
+        case ViewerKey::Down: camera.moveSpeed = -kMoveSpeed; break;
         default: break;
     }
 }
 
 // A release stops only motion in its own key's sense, so releasing the key pressed first while
 // the opposite one is still held keeps the later motion going.
-void arrowKeyUp(Camera& camera, int key) {
+void arrowKeyUp(Camera& camera, ViewerKey key) {
     switch (key) {
-        case GLUT_KEY_LEFT:
+        case ViewerKey::Left:
             if (camera.turnRate < 0.0f) camera.turnRate = 0.0f;
             break;
-        case GLUT_KEY_RIGHT:
+        case ViewerKey::Right:
             if (camera.turnRate > 0.0f) camera.turnRate = 0.0f;
             break;
-        case GLUT_KEY_UP:
+        case ViewerKey::Up:
             if (camera.moveSpeed > 0.0f) camera.moveSpeed = 0.0f;
             break;
-        case GLUT_KEY_DOWN:
+        case ViewerKey::Down:
             if (camera.moveSpeed < 0.0f) camera.moveSpeed = 0.0f;
             break;
         default: break;
     }
 }
 
-void mouseButton(Camera& camera, int button, int state, int x, int y) {
-    if (state == GLUT_DOWN) {
+void mouseButton(Camera& camera, MouseButton button, bool pressed, int x, int y) {
+    if (pressed) {
         camera.pressX = x;
         camera.pressY = y;
         // Any press clears the guard except a right one, so a right press followed by another
         // press before its release does not toggle the mode.
-        camera.rightPressed = (button == GLUT_RIGHT_BUTTON);
-    } else if (state == GLUT_UP) {
-        if (button == GLUT_RIGHT_BUTTON && camera.rightPressed) camera.cameraMode = 3 - camera.cameraMode;
+        camera.rightPressed = (button == MouseButton::Right);
+    } else {
+        if (button == MouseButton::Right && camera.rightPressed) {
+            camera.cameraMode = camera.cameraMode == CameraMode::Fly ? CameraMode::Walk : CameraMode::Fly;
+        }
         camera.basePitch = camera.dragPitch;
         camera.baseYaw = camera.dragYaw;
         // Releasing another button re-arms the guard for a right button still held.
-        camera.rightPressed = (button != GLUT_RIGHT_BUTTON);
+        camera.rightPressed = (button != MouseButton::Right);
     }
 }
 

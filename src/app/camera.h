@@ -2,11 +2,13 @@
 // the frame applies turnRate and moveSpeed once per frame.
 #pragma once
 
+#include "app/key_input.h"
 #include "terrain/height_field.h"
 
 constexpr float kEyeHeight = 1.75f;          // world units above the ground
-constexpr int kCameraFly = 1;
-constexpr int kCameraWalk = 2;
+
+// Fly keeps the eye at least at eye height above the ground; walk keeps it exactly there.
+enum class CameraMode { Fly, Walk };
 
 struct Camera {
     float eyeX = 0.0f, eyeY = 1.75f, eyeZ = 5.0f;     // eye position, world units
@@ -17,7 +19,7 @@ struct Camera {
     float dragPitch = 0.0f;   // radians, from the latest drag motion, within +-1.57
     float turnRate = 0.0f;    // radians added to baseYaw per frame
     float moveSpeed = 0.0f;   // world units per frame along the view direction
-    int cameraMode = kCameraFly;
+    CameraMode cameraMode = CameraMode::Fly;
     int pressX = -1000, pressY = 0;   // pointer at the latest button press, window pixels
     bool rightPressed = false;        // guards the fly/walk toggle
 };
@@ -34,10 +36,11 @@ void turnCamera(Camera& camera, float yaw);
 // baseYaw += turnRate and turnCamera(baseYaw). The ground rule thus runs only in moving frames.
 void stepCamera(Camera& camera, const HeightField& field);
 
-// Arrow keys (GLUT special-key codes); other keys are ignored.
-void arrowKeyDown(Camera& camera, int key);
-void arrowKeyUp(Camera& camera, int key);
+// The arrow keys; other keys are ignored.
+void arrowKeyDown(Camera& camera, ViewerKey key);
+void arrowKeyUp(Camera& camera, ViewerKey key);
 
-// GLUT mouse and motion callbacks' camera logic.
-void mouseButton(Camera& camera, int button, int state, int x, int y);
+// A button pressed (pressed true) or released at pointer (x, y), window pixels.
+void mouseButton(Camera& camera, MouseButton button, bool pressed, int x, int y);
+// The pointer at (x, y) while a button is held: the view direction follows the drag.
 void mouseMotion(Camera& camera, int x, int y);

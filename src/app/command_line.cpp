@@ -1,6 +1,7 @@
 // The viewer's command line: the help-and-version scan, the full parse and the texts.
 #include "app/command_line.h"
 
+#include "app/key_input.h"
 #include "app/version.h"
 
 #include <charconv>
@@ -270,16 +271,8 @@ std::string viewerHelpText() {
            "--height-range, --water-level, --no-water and --lod-tint need a HEIGHTMAP.\n"
            "GLUT options, such as -display DISPLAY or -sync, are taken by the toolkit\n"
            "before anything else.\n"
-           "\n"
-           "Keys, in the window:\n"
-           "  Up / Down arrow, held       move forward / backward 1 unit per frame\n"
-           "  Left / Right arrow, held    turn 0.005 radians per frame\n"
-           "  drag with any mouse button  look around, 0.001 radians per pixel\n"
-           "  right mouse button release  switch between fly and walk\n"
-           "  F1 / F2 / F3                full screen at 640x480, 800x600, 1024x768, 32 bits\n"
-           "  F4                          back to the window\n"
-           "  F12                         save a screenshot\n"
-           "  Esc                         quit\n"
+           "\n" +
+           keyHelpText() +   // the key table's own lines (key_input.h)
            "\n"
            "Files, in the working directory:\n"
            "  heightmap/Four Big Mountains.tga  read with no HEIGHTMAP\n"

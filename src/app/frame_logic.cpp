@@ -1,43 +1,47 @@
 // Frame-rate rule, reshape arithmetic and overlay line table.
 #include "app/frame_logic.h"
 
+#include "app/key_input.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 
-bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize) {
+bool countFrame(FrameRate& rate, int now) {
+    int& frameCount = rate.frameCount;
+    int& lastFpsTime = rate.lastFpsTime;
     // The count is reset at every update; it stops at the largest int rather than overflow.
     if (frameCount < std::numeric_limits<int>::max()) frameCount = frameCount + 1;
     // The toolkit's millisecond clock is an int that wraps to negative after 24.8 days: the
     // interval is the difference modulo 2^32, right across the wrap.
     const uint32_t elapsed = uint32_t(now) - uint32_t(lastFpsTime);
     if (elapsed <= uint32_t(kFpsIntervalMs)) return false;
-    std::snprintf(fpsText, fpsTextSize, "FPS:%4.2f", frameCount * 1000.0 / double(elapsed));
+    std::snprintf(rate.fpsText, sizeof rate.fpsText, "FPS:%4.2f", frameCount * 1000.0 / double(elapsed));
     lastFpsTime = now;
     frameCount = 0;
     return true;
 }
 
-ReshapeSize reshapeSize(int width, int height) {
+WindowSize reshapeSize(int width, int height) {
     if (height == 0) height = 1;
-    return ReshapeSize{width, height, float(width * 1.0 / height)};
+    return WindowSize{width, height, float(width * 1.0 / height)};
 }
 
 std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, const char* statusText) {
     return {{
         {30.0f, 15.0f, "Heightmapped Terrain"},
         {30.0f, 30.0f, fpsText},
-        {30.0f, 45.0f, "F1  - Display  640x480 32 bits"},
-        {30.0f, 60.0f, "F2  - Display  800x600 32 bits"},
-        {30.0f, 75.0f, "F3  - Display  1024x768 32 bits"},
-        {30.0f, 90.0f, "F4  - Window Mode"},
-        {30.0f, 105.0f, "F12 - Grab Screen"},
-        {30.0f, 120.0f, "Esc - Quit"},
+        {30.0f, 45.0f, kOverlayHelpLines[0]},
+        {30.0f, 60.0f, kOverlayHelpLines[1]},
+        {30.0f, 75.0f, kOverlayHelpLines[2]},
+        {30.0f, 90.0f, kOverlayHelpLines[3]},
+        {30.0f, 105.0f, kOverlayHelpLines[4]},
+        {30.0f, 120.0f, kOverlayHelpLines[5]},
         {30.0f, 135.0f, statusText},
     }};
 }
 
-ViewParameters frameViewParameters(const Camera& camera, float aspectRatio, double farPlane) {
+ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane) {
     ViewParameters view;
     view.eyeX = camera.eyeX;
     view.eyeY = camera.eyeY;

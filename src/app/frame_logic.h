@@ -1,5 +1,6 @@
-// Pure decisions of the frame and the window: the frame-rate update rule, the reshape arithmetic
-// and the overlay's line table. No GL here; frame.cpp applies them.
+// Pure decisions of the frame and the window: the frame-rate record and its update rule, the
+// window size that reshape stores, the overlay's line table and the frame's view. No GL here;
+// frame.cpp applies them.
 #pragma once
 
 #include "app/camera.h"
@@ -9,8 +10,15 @@
 #include <cstddef>
 
 constexpr size_t kFpsTextSize = 60;      // bytes of the frame-rate line, terminating zero included
-constexpr size_t kStatusTextSize = 84;   // bytes of the display-mode line, terminating zero included
 constexpr int kFpsIntervalMs = 1000;     // the figure is refreshed once more than this has passed
+
+// The frame-rate figure; written by the frame alone (countFrame).
+struct FrameRate {
+    int frameCount = 0;                // frames since the last update, the latest included
+    int lastFpsTime = 0;               // toolkit elapsed time (ms) of the last update
+    char fpsText[kFpsTextSize] = "";   // overlay line 2, empty until the first update
+    bool firstFrameMarked = false;     // the start-up marks' first frame is marked (once)
+};
 
 // The perspective of every frame: 45 degrees vertically, near plane 0.1, and the default scene's
 // far plane (a named heightmap's reaches its whole map instead).
@@ -20,19 +28,20 @@ constexpr double kDefaultFarPlane = 1000.0;
 
 // Counts one frame drawn at elapsed time now (ms since the toolkit started, an int that wraps).
 // When more than 1000 ms have passed since lastFpsTime, the interval taken modulo 2^32, writes
-// "FPS:%4.2f" of frameCount x 1000.0 / elapsed into fpsText (bounded by fpsTextSize), sets
-// lastFpsTime = now and frameCount = 0, and returns true; otherwise only the count grows, up to
-// the largest int.
-bool countFrame(int& frameCount, int& lastFpsTime, int now, char* fpsText, size_t fpsTextSize);
+// "FPS:%4.2f" of frameCount x 1000.0 / elapsed into fpsText, sets lastFpsTime = now and
+// frameCount = 0, and returns true; otherwise only the count grows, up to the largest int.
+bool countFrame(FrameRate& rate, int now);
+
+// Size in pixels used for the viewport, the overlay and the screenshot; written by reshape alone.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    float aspectRatio = 0.0f;   // width / height, for the perspective projection
+};
 
 // The size a reshape stores: a height of 0 taken as 1, the width unchanged (0 included), and the
 // aspect ratio width x 1.0 / height rounded to a float.
-struct ReshapeSize {
-    int width;
-    int height;
-    float aspectRatio;
-};
-ReshapeSize reshapeSize(int width, int height);
+WindowSize reshapeSize(int width, int height);
 
 // One overlay line: baseline start in overlay coordinates (pixels from the left, y downward from
 // the top) and its text.
@@ -49,4 +58,4 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
 // The view a frame draws with, as the chunk selection needs it: gluLookAt's eye, its target (the
 // eye plus ten lengths of the view direction, summed in float as the frame's call sums them) and
 // up vector, and the perspective reshape sets with the stored aspect ratio and the far plane.
-ViewParameters frameViewParameters(const Camera& camera, float aspectRatio, double farPlane);
+ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane);

@@ -1,10 +1,11 @@
-// The viewer of the process, file-private, and the GLUT callbacks: each forwards to the
-// operation on the viewer record and holds no logic of its own.
+// The process entry and the GLUT callbacks: each is registered with the viewer's address as its
+// user data, decodes the toolkit's codes and forwards to the operation on the viewer record.
 #include "app/glut_callbacks.h"
 
 #include "app/camera.h"
 #include "app/command_line.h"
 #include "app/display_modes.h"
+#include "app/display_switch.h"
 #include "app/frame.h"
 #include "app/startup.h"
 #include "app/viewer.h"
@@ -19,49 +20,53 @@
 
 namespace {
 
-Viewer viewer;
+Viewer& viewerOf(void* userData) { return *static_cast<Viewer*>(userData); }
 
-void keyboard(unsigned char key, int /*x*/, int /*y*/) { ::keyboard(viewer, key); }
+void keyboard(unsigned char key, int /*x*/, int /*y*/, void* viewer) { pressNormalKey(viewerOf(viewer), key); }
 
-void specialKeyDown(int key, int /*x*/, int /*y*/) { pressSpecialKey(viewer, key); }
+void specialKeyDown(int key, int /*x*/, int /*y*/, void* viewer) { pressSpecialKey(viewerOf(viewer), key); }
 
-void specialKeyUp(int key, int /*x*/, int /*y*/) { releaseSpecialKey(viewer, key); }
+void specialKeyUp(int key, int /*x*/, int /*y*/, void* viewer) { releaseSpecialKey(viewerOf(viewer), key); }
 
-void mouseMotion(int x, int y) { ::mouseMotion(viewer.camera, x, y); }
+void mouseMotion(int x, int y, void* viewer) { ::mouseMotion(viewerOf(viewer).camera, x, y); }
 
-void mouseButton(int button, int state, int x, int y) { ::mouseButton(viewer.camera, button, state, x, y); }
+void mouseButton(int button, int state, int x, int y, void* viewer) {
+    ::mouseButton(viewerOf(viewer).camera, decodeMouseButton(button), isButtonPress(state), x, y);
+}
 
-void display() { ::display(viewer); }
+void display(void* viewer) { ::display(viewerOf(viewer)); }
 
-void idle() { ::idle(viewer); }
+void idle(void* viewer) { ::idle(viewerOf(viewer)); }
 
-void reshape(int width, int height) { ::reshape(viewer, width, height); }
+void reshape(int width, int height, void* viewer) { ::reshape(viewerOf(viewer), width, height); }
 
 }  // namespace
 
-void registerInputCallbacks() {
+void registerInputCallbacks(Viewer& viewer) {
     // A held key yields one press and one release. The toolkit's way to drop repeats asks the
     // server whether a key is down when its release is handled, which mistakes a release handled
     // late, after a scene set-up, for a repeat whenever the key has been pressed again meanwhile,
     // and then drops the next press. Where the server reports repeats as presses alone, the
     // viewer drops them itself.
-    glutIgnoreKeyRepeat(viewer.keyRepeatsArePresses ? 0 : 1);
-    glutKeyboardFunc(keyboard);
-    glutSpecialFunc(specialKeyDown);
-    glutSpecialUpFunc(specialKeyUp);
-    glutMotionFunc(mouseMotion);
-    glutMouseFunc(mouseButton);
+    glutIgnoreKeyRepeat(viewer.displayModes.keyRepeatsArePresses() ? 0 : 1);
+    glutKeyboardFuncUcall(keyboard, &viewer);
+    glutSpecialFuncUcall(specialKeyDown, &viewer);
+    glutSpecialUpFuncUcall(specialKeyUp, &viewer);
+    glutMotionFuncUcall(mouseMotion, &viewer);
+    glutMouseFuncUcall(mouseButton, &viewer);
 }
 
-void registerCallbacks() {
-    registerInputCallbacks();
-    glutDisplayFunc(display);
-    glutIdleFunc(idle);   // global: frames follow one another whenever the loop is idle
-    glutReshapeFunc(reshape);
+void registerCallbacks(Viewer& viewer) {
+    registerInputCallbacks(viewer);
+    glutDisplayFuncUcall(display, &viewer);
+    glutIdleFuncUcall(idle, &viewer);   // global: frames follow one another whenever the loop is idle
+    glutReshapeFuncUcall(reshape, &viewer);
     initScene(viewer);
 }
 
 int runViewer(int argc, char** argv) {
+    // Lives until the process ends: every way out of the event loop is std::exit.
+    Viewer viewer;
     markStartupPhase("exec");
     // The command line, and a named heightmap with all it needs, are settled with no display.
     if (const std::optional<int> status = startBeforeToolkit(viewer, argc, argv, stdout, stderr)) return *status;
@@ -73,8 +78,8 @@ int runViewer(int argc, char** argv) {
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);
     glutInitWindowSize(640, 480);
-    viewer.startupWindow = glutCreateWindow("Heightmapped Terrain");
-    viewer.keyRepeatsArePresses = reportKeyRepeatsAsPresses();
+    const int startupWindow = glutCreateWindow("Heightmapped Terrain");
+    viewer.displayModes.start(startupWindow, reportKeyRepeatsAsPresses());
     markStartupPhase("window");
 
     // The default scene keeps its order of old: window first, then the load, fatal and silent.
@@ -83,7 +88,7 @@ int runViewer(int argc, char** argv) {
     if (defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
     if (defaultScene) markStartupPhase("rescale+normals");
 
-    registerCallbacks();
+    registerCallbacks(viewer);
     glutMainLoop();
     return 0;
 }

@@ -31,3 +31,8 @@ std::optional<ClearColour> parseClearColour(const char* text) {
 }
 
 std::optional<ClearColour> testClearColour() { return parseClearColour(std::getenv(kTestClearColourVariable)); }
+
+bool testFailsSwitchInFullScreen() {
+    const char* value = std::getenv(kTestFailSwitchVariable);
+    return value != nullptr && std::string(value) == "1";
+}

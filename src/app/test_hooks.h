@@ -21,3 +21,11 @@ std::optional<ClearColour> parseClearColour(const char* text);
 // The hook's colour, from the environment; nothing when the variable is unset or not "R G B" (a
 // malformed value is ignored rather than drawn, so a test that relies on it sees no such pixels).
 std::optional<ClearColour> testClearColour();
+
+// TERRAIN_TEST_FAIL_SWITCH_IN_FULL_SCREEN=1: every full-screen entry made from full screen is
+// taken as failed, as when the toolkit cannot change the video mode though it said it could, so
+// that a test can see the viewer's way out of it.
+constexpr const char* kTestFailSwitchVariable = "TERRAIN_TEST_FAIL_SWITCH_IN_FULL_SCREEN";
+
+// True when that variable is "1".
+bool testFailsSwitchInFullScreen();

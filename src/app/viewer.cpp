@@ -1,8 +1,10 @@
-// Scene set-up (GL state, texture, terrain list, eye height, light, water) and the normal keys.
+// Scene set-up (GL state, texture, terrain list, eye height, light, water).
 #include "app/viewer.h"
 
+#include "app/display_switch.h"
 #include "app/out_of_memory.h"
 #include "app/test_hooks.h"
+#include "terrain/terrain_light.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/texture_generation.h"
@@ -17,19 +19,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-namespace {
-
-constexpr unsigned char kEscapeKey = 27;
-
-// Light 0. The position is given under an identity model-view matrix and never again, so the
-// light is fixed in eye coordinates, 100 units along the viewer's up axis (w = 1: positional).
-constexpr GLfloat kLightAmbient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-constexpr GLfloat kLightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr GLfloat kLightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr GLfloat kLightPosition[4] = {0.0f, 100.0f, 0.0f, 1.0f};
-
-}  // namespace
 
 void initScene(Viewer& viewer) {
     // What the set-up is making at each moment, for the line when its memory runs out.
@@ -66,13 +55,8 @@ void initScene(Viewer& viewer) {
         printTrianglesCreated(triangleCounter);
         viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
-        glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, kLightDiffuse);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, kLightSpecular);
-        glLightfv(GL_LIGHT0, GL_POSITION, kLightPosition);
-        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
+        // Under the context's identity model-view matrix: the light stays fixed in eye coordinates.
+        setUpTerrainLight();
 
         making = "the water";
         initWater(viewer.water, viewer.settings.texturesFolder);
@@ -90,19 +74,10 @@ void initScene(Viewer& viewer) {
 
 void exitOutOfMemory(Viewer& viewer, const char* what) {
     // As for Esc, a full-screen mode is left first so the display gets its video mode back.
-    leaveGameModeToQuit(viewer);
+    leaveGameModeToQuit(viewer.displayModes);
     const std::string line = outOfMemoryLine(what, viewer.heightField.width, viewer.heightField.depth);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::exit(kExitFailure);
-}
-
-void markFirstFrameDrawn() {
-    static bool marked = false;
-    if (marked || !startupTimesEnabled()) return;
-    marked = true;
-    // The swap only queues the frame: wait until it is drawn.
-    glFinish();
-    markStartupPhase("first-frame");
 }
 
 ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels) {
@@ -114,22 +89,4 @@ ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels) {
     viewer.chunked.tintLevels = tintLevels;
     viewer.chunked.active = true;
     return status;
-}
-
-void keyboard(Viewer& viewer, unsigned char key) {
-    if (key != kEscapeKey) return;
-    // Function keys pressed before it are acted on first: Esc then waits its turn.
-    if (!viewer.queuedKeys.empty()) {
-        viewer.queuedKeys.push_back({false, key});
-        return;
-    }
-    quitViewer(viewer);
-}
-
-void quitViewer(Viewer& viewer) {
-    // No GL object is released and no further frame is drawn. A full-screen mode is left first
-    // so the display gets its own video mode back (the process ending does not restore it).
-    leaveGameModeToQuit(viewer);
-    freeHeightField(viewer.heightField);
-    std::exit(0);
 }

@@ -3,6 +3,8 @@
 // far plane that reaches the whole map.
 #include "terrain/chunked_terrain.h"
 
+#include "math/angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,7 +12,6 @@
 #include <vector>
 
 double errorPixelsPerUnit(const LevelOfDetailParameters& parameters) {
-    constexpr double kPi = 3.14159265358979323846;
     const double tangent = std::tan(parameters.fieldOfViewY / 2.0 * kPi / 180.0);
     const double height = parameters.viewportHeight > 0 ? parameters.viewportHeight : 1;
     const double aspect = double(parameters.viewportWidth) / height;

@@ -2,11 +2,11 @@
 // (each plane a sum or difference of clip-matrix rows) and the box test.
 #include "terrain/frustum.h"
 
+#include "math/angles.h"
+
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 void normalize(double v[3]) {
     const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);

@@ -19,7 +19,8 @@ void drawWater(const WaterSurface& water, const WaterPlacement& placement) {
     glBindTexture(GL_TEXTURE_2D, water.texture);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
-    // Left on the model-view matrix: the frame loads a fresh matrix before drawing anything else.
+    // The sheet's placement, on a copy of the caller's model-view matrix.
+    glPushMatrix();
     glTranslatef(placement.originX, placement.level, placement.originZ);
     glBegin(GL_TRIANGLES);
     WaterVertex cell[6];
@@ -33,6 +34,7 @@ void drawWater(const WaterSurface& water, const WaterPlacement& placement) {
         }
     }
     glEnd();
+    glPopMatrix();
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

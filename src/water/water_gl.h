@@ -12,7 +12,7 @@ constexpr const char* kWaterImageName = "liquid_water.bmp";
 // into water.texture (kept when the load fails), then resetWater. Needs a current GL context.
 void initWater(WaterSurface& water, const std::string& texturesFolder);
 
-// Draws the sheet: binds the texture, culling and lighting off, translates the model-view
-// matrix to the placement's origin and level ((-68, 10, -68) by default) and leaves it so, 3,969
-// cells of two triangles, then lighting on, blending off, culling on. Needs a current GL context.
+// Draws the sheet: binds the texture, culling and lighting off, 3,969 cells of two triangles
+// translated to the placement's origin and level ((-68, 10, -68) by default) inside a pushed and
+// popped model-view matrix, then lighting on, blending off, culling on. Needs a current GL context.
 void drawWater(const WaterSurface& water, const WaterPlacement& placement = WaterPlacement());

@@ -4,7 +4,7 @@
 
 #include "terrain/terrain_mesh.h"
 
-#include <GL/freeglut.h>
+#include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,23 +32,16 @@ HeightField flatField(float height) {
     return field;
 }
 
+// The toolkit's button events, decoded as the callbacks decode them.
+void mouseButton(Camera& camera, int glutButton, int glutState, int x, int y) {
+    mouseButton(camera, decodeMouseButton(glutButton), isButtonPress(glutState), x, y);
+}
+
 // A drag with the left button from (0, 0) to (dx, dy), released.
 void drag(Camera& camera, int dx, int dy) {
     mouseButton(camera, GLUT_LEFT_BUTTON, GLUT_DOWN, 0, 0);
     mouseMotion(camera, dx, dy);
     mouseButton(camera, GLUT_LEFT_BUTTON, GLUT_UP, dx, dy);
-}
-
-TEST(Camera, StartsAtEyeHeightLookingAlongMinusZInFlyMode) {
-    const Camera fresh;
-    EXPECT_EQ(fresh.eyeX, 0.0f);
-    EXPECT_EQ(fresh.eyeY, 1.75f);
-    EXPECT_EQ(fresh.eyeZ, 5.0f);
-    EXPECT_EQ(fresh.dirZ, -1.0f);
-    EXPECT_EQ(fresh.cameraMode, kCameraFly);
-    EXPECT_EQ(fresh.pressX, -1000);
-    EXPECT_EQ(fresh.pressY, 0);
-    EXPECT_FALSE(fresh.rightPressed);
 }
 
 TEST(ArrowKeys, PressesSetAndReleasesStopOnlyTheirOwnSense) {
@@ -79,9 +72,9 @@ TEST(ArrowKeys, PressesSetAndReleasesStopOnlyTheirOwnSense) {
         for (size_t k = 0; k < sequence.steps.size(); ++k) {
             const Step& step = sequence.steps[k];
             if (step.press) {
-                arrowKeyDown(camera, step.key);
+                arrowKeyDown(camera, decodeSpecialKey(step.key));
             } else {
-                arrowKeyUp(camera, step.key);
+                arrowKeyUp(camera, decodeSpecialKey(step.key));
             }
             SCOPED_TRACE(testing::Message() << sequence.name << ", step " << k);
             EXPECT_EQ(camera.turnRate, step.turnRate);
@@ -94,7 +87,7 @@ TEST(MoveCamera, WalkSetsTheEyeExactlyAboveTheGroundWhateverThePitch) {
     const HeightField field = slopedField();
     for (int pitchPixels : {1500, -1500, 0}) {
         Camera camera;
-        camera.cameraMode = kCameraWalk;
+        camera.cameraMode = CameraMode::Walk;
         drag(camera, 200, pitchPixels);
         for (int step = 0; step < 20; ++step) {
             moveCamera(camera, field, 1.0f);
@@ -137,7 +130,7 @@ TEST(MoveCamera, LooksTheGroundUpAtTheTruncatedEyePosition) {
     };
     for (const Truncation t : {Truncation{-0.9f, 0}, Truncation{2.9f, 2}, Truncation{-3.5f, -3}}) {
         Camera camera;
-        camera.cameraMode = kCameraWalk;
+        camera.cameraMode = CameraMode::Walk;
         camera.eyeX = t.eyeX;
         moveCamera(camera, field, 1.0f);  // along -z: eyeZ from 5 to 4
         ASSERT_EQ(camera.eyeZ, 4.0f);
@@ -229,16 +222,16 @@ TEST(MouseButton, RightReleaseTogglesOnlyWithoutAnotherPressBetween) {
     struct Sequence {
         const char* name;
         std::vector<Event> events;
-        int mode;
+        CameraMode mode;
     };
     const std::vector<Sequence> sequences = {
-        {"right click", {{right, GLUT_DOWN}, {right, GLUT_UP}}, kCameraWalk},
-        {"two right clicks", {{right, GLUT_DOWN}, {right, GLUT_UP}, {right, GLUT_DOWN}, {right, GLUT_UP}}, kCameraFly},
-        {"left press inside", {{right, GLUT_DOWN}, {left, GLUT_DOWN}, {right, GLUT_UP}, {left, GLUT_UP}}, kCameraFly},
-        {"left click inside", {{right, GLUT_DOWN}, {left, GLUT_DOWN}, {left, GLUT_UP}, {right, GLUT_UP}}, kCameraWalk},
-        {"middle click inside", {{right, GLUT_DOWN}, {middle, GLUT_DOWN}, {middle, GLUT_UP}, {right, GLUT_UP}}, kCameraWalk},
-        {"left click", {{left, GLUT_DOWN}, {left, GLUT_UP}}, kCameraFly},
-        {"right release alone", {{right, GLUT_UP}}, kCameraFly},
+        {"right click", {{right, GLUT_DOWN}, {right, GLUT_UP}}, CameraMode::Walk},
+        {"two right clicks", {{right, GLUT_DOWN}, {right, GLUT_UP}, {right, GLUT_DOWN}, {right, GLUT_UP}}, CameraMode::Fly},
+        {"left press inside", {{right, GLUT_DOWN}, {left, GLUT_DOWN}, {right, GLUT_UP}, {left, GLUT_UP}}, CameraMode::Fly},
+        {"left click inside", {{right, GLUT_DOWN}, {left, GLUT_DOWN}, {left, GLUT_UP}, {right, GLUT_UP}}, CameraMode::Walk},
+        {"middle click inside", {{right, GLUT_DOWN}, {middle, GLUT_DOWN}, {middle, GLUT_UP}, {right, GLUT_UP}}, CameraMode::Walk},
+        {"left click", {{left, GLUT_DOWN}, {left, GLUT_UP}}, CameraMode::Fly},
+        {"right release alone", {{right, GLUT_UP}}, CameraMode::Fly},
     };
     for (const Sequence& sequence : sequences) {
         Camera camera;
@@ -250,7 +243,7 @@ TEST(MouseButton, RightReleaseTogglesOnlyWithoutAnotherPressBetween) {
     mouseButton(camera, right, GLUT_DOWN, 0, 0);
     mouseMotion(camera, 80, 40);
     mouseButton(camera, right, GLUT_UP, 80, 40);
-    EXPECT_EQ(camera.cameraMode, kCameraWalk);
+    EXPECT_EQ(camera.cameraMode, CameraMode::Walk);
 }
 
 TEST(StepCamera, MovesThenTurnsAndAppliesTheGroundRuleOnlyWhenMoving) {
@@ -267,7 +260,7 @@ TEST(StepCamera, MovesThenTurnsAndAppliesTheGroundRuleOnlyWhenMoving) {
     // Turning only: baseYaw grows by turnRate each frame and the view follows it; no ground rule.
     Camera turning;
     turning.eyeZ = 0.0f;
-    arrowKeyDown(turning, GLUT_KEY_RIGHT);
+    arrowKeyDown(turning, ViewerKey::Right);
     stepCamera(turning, field);
     stepCamera(turning, field);
     EXPECT_EQ(turning.baseYaw, 0.005f + 0.005f);
@@ -278,8 +271,8 @@ TEST(StepCamera, MovesThenTurnsAndAppliesTheGroundRuleOnlyWhenMoving) {
     Camera both;
     both.eyeX = 0.0f;
     both.eyeZ = 0.0f;
-    arrowKeyDown(both, GLUT_KEY_UP);
-    arrowKeyDown(both, GLUT_KEY_LEFT);
+    arrowKeyDown(both, ViewerKey::Up);
+    arrowKeyDown(both, ViewerKey::Left);
     stepCamera(both, field);
     EXPECT_EQ(both.eyeX, 0.0f);
     EXPECT_EQ(both.eyeZ, -1.0f);

@@ -79,10 +79,11 @@ protected:
 
     // One frame's terrain, as display draws it.
     static int drawnBackground(Viewer& viewer, const Scene& scene) {
-        loadFrameView(viewer.camera);
+        const ViewParameters view = frameView(viewer.camera, viewer.windowSize.aspectRatio, farPlane(viewer));
+        loadFrameView(view);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glColor3f(1, 1, 1);
-        drawTerrain(viewer, scene);
+        drawTerrain(viewer, scene, view);
         return backgroundPixels();
     }
 

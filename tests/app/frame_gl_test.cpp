@@ -48,9 +48,9 @@ protected:
 TEST_F(FrameGl, ReshapeSetsViewportAndPerspective) {
     Viewer viewer;
     reshape(viewer, 800, 0);
-    EXPECT_EQ(viewer.windowWidth, 800);
-    EXPECT_EQ(viewer.windowHeight, 1);
-    EXPECT_EQ(viewer.aspectRatio, 800.0f);
+    EXPECT_EQ(viewer.windowSize.width, 800);
+    EXPECT_EQ(viewer.windowSize.height, 1);
+    EXPECT_EQ(viewer.windowSize.aspectRatio, 800.0f);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
@@ -75,18 +75,20 @@ TEST_F(FrameGl, OverlayCoordinatesAndRestore) {
     reshape(viewer, 640, 480);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(-68, 10, -68);   // what the water leaves behind
+    glTranslatef(-68, 10, -68);   // any frame view
     const Matrix projectionBefore = current(GL_PROJECTION_MATRIX);
     const Matrix modelViewBefore = current(GL_MODELVIEW_MATRIX);
-    GLint projectionDepth = 0;
+    GLint projectionDepth = 0, modelViewDepth = 0;
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionDepth);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelViewDepth);
 
-    beginOverlay(viewer.windowWidth, viewer.windowHeight);
+    beginOverlay(viewer.windowSize.width, viewer.windowSize.height);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    // The overlay draws under an identity model-view matrix of its own.
+    const Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(current(GL_MODELVIEW_MATRIX), identity);
     // Overlay (30, 15) is 30 pixels from the left and 15 from the top of a 480-pixel window.
     const auto title = toWindow(30, 15);
     EXPECT_NEAR(title[0], 30, 1e-3);
@@ -94,7 +96,6 @@ TEST_F(FrameGl, OverlayCoordinatesAndRestore) {
     const auto corner = toWindow(640, 480);
     EXPECT_NEAR(corner[0], 640, 1e-3);
     EXPECT_NEAR(corner[1], 0, 1e-3);
-    glPopMatrix();
     endOverlay();
 
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -104,6 +105,8 @@ TEST_F(FrameGl, OverlayCoordinatesAndRestore) {
     GLint depthAfter = 0;
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depthAfter);
     EXPECT_EQ(depthAfter, projectionDepth);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    EXPECT_EQ(depthAfter, modelViewDepth);
 }
 
 TEST_F(FrameGl, OverlayFollowsTheStoredSizeNotTheWindow) {
@@ -111,12 +114,9 @@ TEST_F(FrameGl, OverlayFollowsTheStoredSizeNotTheWindow) {
     // the title's baseline sits 20 pixels below the top.
     Viewer viewer;
     reshape(viewer, 640, 480);
-    beginOverlay(viewer.windowWidth, 360);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOverlay(viewer.windowSize.width, 360);
     const auto title = toWindow(30, 15);
     EXPECT_NEAR(title[1], 480 - 20, 1e-3);
-    glPopMatrix();
     endOverlay();
 }
 

@@ -8,15 +8,13 @@
 
 namespace {
 
-struct FrameRate {
-    int frameCount = 0;
-    int lastFpsTime = 0;
-    char fpsText[kFpsTextSize] = "";
-    bool frameAt(int now) { return countFrame(frameCount, lastFpsTime, now, fpsText, sizeof fpsText); }
+// The viewer's record with a shorter call for the tables below.
+struct CountedFrameRate : FrameRate {
+    bool frameAt(int now) { return countFrame(*this, now); }
 };
 
 TEST(FrameRate, UpdatesOnlyAfterMoreThanOneSecond) {
-    FrameRate rate;
+    CountedFrameRate rate;
     rate.lastFpsTime = 5000;
     EXPECT_FALSE(rate.frameAt(6000));   // exactly 1000 ms: no update
     EXPECT_EQ(rate.frameCount, 1);
@@ -28,7 +26,7 @@ TEST(FrameRate, UpdatesOnlyAfterMoreThanOneSecond) {
 }
 
 TEST(FrameRate, SixtyFramesOverTwelveHundredMillisecondsThenRestart) {
-    FrameRate rate;
+    CountedFrameRate rate;
     for (int frame = 1; frame < 60; ++frame) ASSERT_FALSE(rate.frameAt(frame * 16));
     EXPECT_TRUE(rate.frameAt(1200));
     EXPECT_STREQ(rate.fpsText, "FPS:50.00");
@@ -38,21 +36,16 @@ TEST(FrameRate, SixtyFramesOverTwelveHundredMillisecondsThenRestart) {
     EXPECT_STREQ(rate.fpsText, "FPS:50.00");   // kept until the next update
 }
 
-TEST(FrameRate, FirstFigureCountsFromClockStartAndTextIsBounded) {
-    FrameRate rate;
+TEST(FrameRate, FirstFigureCountsFromClockStart) {
+    CountedFrameRate rate;
     EXPECT_TRUE(rate.frameAt(4000));   // measured from lastFpsTime 0: start-up time included
     EXPECT_STREQ(rate.fpsText, "FPS:0.25");
-    // A tiny buffer truncates instead of overrunning.
-    int frameCount = 99999, lastFpsTime = 0;
-    char small[6];
-    EXPECT_TRUE(countFrame(frameCount, lastFpsTime, 1001, small, sizeof small));
-    EXPECT_STREQ(small, "FPS:9");
 }
 
 TEST(FrameRate, IntervalWrapsWithTheToolkitsClock) {
     // The toolkit's elapsed time is an int that wraps to negative after 24.8 days: the interval
     // is the wrapping 32-bit difference, so updates go on across the wrap.
-    FrameRate rate;
+    CountedFrameRate rate;
     rate.lastFpsTime = INT_MAX - 499;
     EXPECT_FALSE(rate.frameAt(INT_MIN + 500));   // 1000 ms later: no update
     EXPECT_TRUE(rate.frameAt(INT_MIN + 501));    // 1001 ms later
@@ -64,7 +57,7 @@ TEST(FrameRate, IntervalWrapsWithTheToolkitsClock) {
 
 TEST(FrameRate, CountStopsAtTheLargestInt) {
     // A clock that does not move past the interval never resets the count: it stays at INT_MAX.
-    FrameRate rate;
+    CountedFrameRate rate;
     rate.lastFpsTime = 100;
     rate.frameCount = INT_MAX - 1;
     EXPECT_FALSE(rate.frameAt(200));
@@ -77,11 +70,11 @@ TEST(FrameRate, CountStopsAtTheLargestInt) {
 }
 
 TEST(Reshape, HeightZeroAndWidthZero) {
-    const ReshapeSize zeroHeight = reshapeSize(800, 0);
+    const WindowSize zeroHeight = reshapeSize(800, 0);
     EXPECT_EQ(zeroHeight.width, 800);
     EXPECT_EQ(zeroHeight.height, 1);
     EXPECT_EQ(zeroHeight.aspectRatio, 800.0f);
-    const ReshapeSize zeroWidth = reshapeSize(0, 480);
+    const WindowSize zeroWidth = reshapeSize(0, 480);
     EXPECT_EQ(zeroWidth.width, 0);
     EXPECT_EQ(zeroWidth.height, 480);
     EXPECT_EQ(zeroWidth.aspectRatio, 0.0f);

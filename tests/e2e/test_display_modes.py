@@ -249,8 +249,8 @@ class FullScreenKeepsDrawing(GameModeSteps, viewer.SharedViewerTestCase):
         self.app.mouse_down(1)
         try:
             self.app.x("xdotool", "key", "F2")
-            # The toolkit shows the full-screen window, then waits for the button to come up
-            # before it takes the pointer: the release happens in full screen.
+            # The viewer lets go of the button's pointer grab before the entry, so the toolkit
+            # takes the pointer for the full-screen window at once: the release happens there.
             viewer.wait_until(self.app.other_top_windows, viewer.seconds(20), 0.1,
                               "the full-screen window")
         finally:

@@ -2,6 +2,7 @@
 // picture at full detail against the single list's, no crack between chunks of different levels,
 // and the tint and GL state the draw leaves.
 #include "terrain/chunked_terrain_gl.h"
+#include "terrain/terrain_light.h"
 
 #include "support/offscreen_gl.h"
 #include "support/offscreen_framebuffer.h"
@@ -117,11 +118,7 @@ TEST_F(ChunkedTerrainGl, FullDetailDrawsTheSingleListsPicture) {
     ChunkedTerrain terrain;
     ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
 
-    const GLfloat position[] = {0.0f, 100.0f, 0.0f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    setUpTerrainLight();
     glEnable(GL_TEXTURE_2D);
     GLuint texture = 0;
     glGenTextures(1, &texture);

@@ -11,6 +11,7 @@
 #include "support/offscreen_framebuffer.h"
 #include "support/offscreen_gl.h"
 #include "terrain/frustum.h"
+#include "terrain/terrain_light.h"
 #include "terrain/terrain_mesh.h"
 
 #include <GL/gl.h>
@@ -355,14 +356,7 @@ TEST_F(TerrainListGl, DefaultHeightmapGivesTheSameCallsAndPicture) {
     glLoadMatrixd(perspectiveMatrix(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane).m);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f}, diffuse[4] = {1, 1, 1, 1}, position[4] = {0, 100, 0, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
+    setUpTerrainLight();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);

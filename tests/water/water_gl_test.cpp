@@ -81,7 +81,7 @@ TEST_F(WaterGl, DrawsEveryCellUnlitUnculledWithTheTableVertices) {
     }
 
     // Left behind: the texture bound (0: no file was loaded), lighting and culling on, blending
-    // off, and the shift still on the model-view matrix.
+    // off, and the model-view matrix as it was (the identity).
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
@@ -90,9 +90,7 @@ TEST_F(WaterGl, DrawsEveryCellUnlitUnculledWithTheTableVertices) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLfloat modelView[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    EXPECT_EQ(modelView[12], -68.0f);
-    EXPECT_EQ(modelView[13], 10.0f);
-    EXPECT_EQ(modelView[14], -68.0f);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(modelView[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
 }
 
 TEST_F(WaterGl, WithoutTheTextureFileTheGridIsStillAnimated) {
