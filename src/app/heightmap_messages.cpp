@@ -23,6 +23,8 @@ const char* heightmapProblemText(HeightmapProblem problem) {
     case HeightmapProblem::TooLarge: return "image is too large (more than 67108864 samples)";
     case HeightmapProblem::UnsupportedType: return "unsupported image type";
     case HeightmapProblem::OutOfMemory: return "out of memory";
+    case HeightmapProblem::NoRasterBand: return "no raster band in the file";
+    case HeightmapProblem::NoHeights: return "no heights in the file";
     }
     return "cannot be read";
 }
@@ -31,8 +33,10 @@ std::string cannotReadHeightmapLine(const std::string& path, HeightmapProblem pr
     return cannotReadHeightmapLine("terrain-viewer", path, problem);
 }
 
-std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem) {
-    return std::string(program) + ": cannot read heightmap '" + path + "': " + heightmapProblemText(problem);
+std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem,
+                                    const std::string& detail) {
+    return std::string(program) + ": cannot read heightmap '" + path +
+           "': " + (detail.empty() ? std::string(heightmapProblemText(problem)) : detail);
 }
 
 HeightmapProblem heightmapProblemFor(HeightmapFileStatus status) {
@@ -45,6 +49,8 @@ HeightmapProblem heightmapProblemFor(HeightmapFileStatus status) {
     case HeightmapFileStatus::TooLarge: return HeightmapProblem::TooLarge;
     case HeightmapFileStatus::Unsupported: return HeightmapProblem::UnsupportedType;
     case HeightmapFileStatus::OutOfMemory: return HeightmapProblem::OutOfMemory;
+    case HeightmapFileStatus::NoRasterBand: return HeightmapProblem::NoRasterBand;
+    case HeightmapFileStatus::NoHeights: return HeightmapProblem::NoHeights;
     case HeightmapFileStatus::Ok:
     case HeightmapFileStatus::NotAnImage: return HeightmapProblem::NotAnImage;
     }

@@ -20,6 +20,8 @@ enum class HeightmapProblem {
     TooLarge,           // more samples than the height field takes (2^26)
     UnsupportedType,    // a TGA or PNG kind the reader does not take
     OutOfMemory,        // the memory for the image or the height field cannot be had
+    NoRasterBand,       // an elevation file with no raster band (a vector-only file, say)
+    NoHeights,          // an elevation raster whose every sample is nodata
 };
 
 // The reason as the message shows it, for example "file is cut short".
@@ -28,8 +30,10 @@ const char* heightmapProblemText(HeightmapProblem problem);
 // "terrain-viewer: cannot read heightmap '<path>': <reason>".
 std::string cannotReadHeightmapLine(const std::string& path, HeightmapProblem problem);
 
-// The same line for another program: "<program>: cannot read heightmap '<path>': <reason>".
-std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem);
+// The same line for another program: "<program>: cannot read heightmap '<path>': <reason>". A
+// non-empty detail (GDAL's own words about an elevation file) stands in for the problem's text.
+std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem,
+                                    const std::string& detail = std::string());
 
 // The problem a failed heightmap load stands for (a load that succeeded has none, and gets
 // NotAnImage here). A file that cannot be opened counts as Missing: checkHeightmapFile, asked

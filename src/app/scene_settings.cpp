@@ -19,6 +19,9 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
         settings.fitToMap = true;
         settings.water = options.water;
         settings.waterLevel = options.waterLevel;
+        settings.exaggeration = options.exaggeration;
+        settings.heightRangeGiven = options.heightRangeGiven;
+        settings.waterLevelGiven = options.waterLevelGiven;
         break;
     }
     return settings;

@@ -22,6 +22,12 @@ struct SceneSettings {
     bool fitToMap = false;
     bool water = true;          // false with --no-water
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at
+    // Elevation data: --exaggeration, and whether the range and the water level were given (else
+    // true scale and sea level where the map has a place). Once a named map is loaded, heightLow,
+    // heightHigh, water and waterLevel hold what was drawn.
+    float exaggeration = 1.0f;
+    bool heightRangeGiven = false;
+    bool waterLevelGiven = false;
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "app/heightmap_messages.h"
+#include "app/named_heightmap.h"
 #include "terrain/heightmap_file.h"
 
 #include <new>
@@ -34,24 +35,42 @@ bool loadDefaultHeightField(Viewer& viewer, std::FILE* err) {
     return false;
 }
 
-// A named heightmap, or the demo's: either format, with one line for a refusal.
+// A named heightmap, or the demo's: any format, with one line for a refusal. The settings' range
+// and water then hold what the map's kind made of them.
 bool loadHeightFieldWithMessage(Viewer& viewer, std::FILE* err) {
-    const SceneSettings& settings = viewer.settings;
+    SceneSettings& settings = viewer.settings;
     const std::string& path = settings.heightmapPath;
     std::optional<HeightmapProblem> problem = checkHeightmapFile(path);
+    std::string detail;
     if (!problem) {
-        HeightmapFileStatus status;
+        MapHeightOptions options;
+        options.heightRangeGiven = settings.heightRangeGiven;
+        options.heightLow = settings.heightLow;
+        options.heightHigh = settings.heightHigh;
+        options.exaggeration = settings.exaggeration;
+        options.water = settings.water;
+        options.waterLevelGiven = settings.waterLevelGiven;
+        options.waterLevel = settings.waterLevel;
+        NamedHeightmapLoad load;
         try {
-            status = loadAndScaleHeightmapFile(viewer.heightField, path.c_str(), 1, settings.heightLow,
-                                               settings.heightHigh);
+            FILE* mapLineStream = settings.source == SceneSource::NamedHeightmap ? stdout : nullptr;
+            load = loadNamedHeightmap(path, options, viewer.heightField, true, mapLineStream);
         } catch (const std::bad_alloc&) {
             freeHeightField(viewer.heightField);
-            status = HeightmapFileStatus::OutOfMemory;
+            load.status = HeightmapFileStatus::OutOfMemory;
         }
-        if (status != HeightmapFileStatus::Ok) problem = heightmapProblemFor(status);
+        if (load.status != HeightmapFileStatus::Ok) {
+            problem = heightmapProblemFor(load.status);
+            detail = load.details.reason;
+        } else {
+            settings.heightLow = load.heights.low;
+            settings.heightHigh = load.heights.high;
+            settings.water = load.heights.water;
+            settings.waterLevel = load.heights.waterLevel;
+        }
     }
     if (problem) {
-        printLine(err, cannotReadHeightmapLine(path, *problem));
+        printLine(err, cannotReadHeightmapLine("terrain-viewer", path, *problem, detail));
         return false;
     }
     return true;

@@ -132,8 +132,57 @@ HeightmapFileStatus loadTgaFile(HeightField& field, std::FILE* file, int withNor
     return fieldStatus(heightFieldFromTgaImage(field, image, withNormals, maxSamples, computeNormals));
 }
 
+// Whether the header bytes are a TGA header the reader takes whose pixel data the file holds with
+// little to spare (the optional footer and extension area). Such a file is read as a TGA without
+// asking GDAL (the default heightmap among them); a file that only looks like a TGA header by
+// chance (an SRTM tile's first heights, say) rarely has the size to match.
+bool isWholeTgaFile(const uint8_t* bytes, size_t count, uint64_t fileSize) {
+    if (count < kTgaHeaderBytes) return false;
+    TgaMemorySource source(bytes, count);
+    TgaHeader header;
+    if (readTgaHeader(source, header) != TgaStatus::Ok || header.colourMapType > 1) return false;
+    if (checkTgaHeader(header) != TgaStatus::Ok) return false;
+    const uint64_t colourMapBytes =
+        header.colourMapType == 1 ? uint64_t(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u) : 0;
+    const uint64_t pixelBytes = uint64_t(header.width) * header.height * ((header.pixelDepth + 7u) / 8u);
+    const uint64_t needed = kTgaHeaderBytes + header.idLength + colourMapBytes + pixelBytes;
+    constexpr uint64_t kTrailingBytes = 4096;
+    return fileSize >= needed && fileSize <= needed + kTrailingBytes;
+}
+
+HeightmapFileStatus elevationStatus(ElevationStatus status) {
+    switch (status) {
+        case ElevationStatus::Ok: return HeightmapFileStatus::Ok;
+        case ElevationStatus::CannotOpen:
+        case ElevationStatus::Unreadable: return HeightmapFileStatus::Corrupt;
+        case ElevationStatus::NoRasterBand: return HeightmapFileStatus::NoRasterBand;
+        case ElevationStatus::Unsupported: return HeightmapFileStatus::Unsupported;
+        case ElevationStatus::TooLarge: return HeightmapFileStatus::TooLarge;
+        case ElevationStatus::NoHeights: return HeightmapFileStatus::NoHeights;
+        case ElevationStatus::OutOfMemory: return HeightmapFileStatus::OutOfMemory;
+    }
+    return HeightmapFileStatus::Corrupt;
+}
+
+// The GDAL path: heights in metres, normals as for the other formats.
+HeightmapFileStatus loadElevationFile(HeightField& field, const char* path, int withNormals, size_t maxSamples,
+                                      bool computeNormals, HeightmapDetails* details) {
+    HeightmapDetails local;
+    HeightmapDetails& out = details != nullptr ? *details : local;
+    out = HeightmapDetails();
+    out.elevation = true;
+    const HeightmapFileStatus status = elevationStatus(loadElevationRaster(path, field, out.map, out.reason, maxSamples));
+    if (status != HeightmapFileStatus::Ok) return status;
+    if (withNormals != 0) {
+        if (!allocateArray(field.normals, field.heights.size())) return HeightmapFileStatus::OutOfMemory;
+        if (computeNormals) computeVertexNormals(field);
+    }
+    return HeightmapFileStatus::Ok;
+}
+
 HeightmapFileStatus loadFile(HeightField& field, const char* path, int withNormals, size_t maxSamples,
-                             bool computeNormals) {
+                             bool computeNormals, HeightmapDetails* details) {
+    if (details != nullptr) *details = HeightmapDetails();
     if (field.loaded()) freeHeightField(field);
 
     OpenFailure failure = OpenFailure::None;
@@ -153,6 +202,8 @@ HeightmapFileStatus loadFile(HeightField& field, const char* path, int withNorma
     HeightmapFileStatus result;
     if (hasPngSignature(header, headerCount)) {
         result = loadPng(field, file.get(), fileSize, header, headerCount, withNormals, maxSamples, computeNormals);
+    } else if (!isWholeTgaFile(header, headerCount, fileSize) && isGdalElevationFile(path)) {
+        result = loadElevationFile(field, path, withNormals, maxSamples, computeNormals, details);
     } else if (headerCount < kTgaHeaderBytes) {
         result = beginsAnImage(header, headerCount) ? HeightmapFileStatus::CutShort : HeightmapFileStatus::NotAnImage;
     } else if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
@@ -166,13 +217,14 @@ HeightmapFileStatus loadFile(HeightField& field, const char* path, int withNorma
 
 }  // namespace
 
-HeightmapFileStatus loadHeightmapFile(HeightField& field, const char* path, int withNormals, size_t maxSamples) {
-    return loadFile(field, path, withNormals, maxSamples, true);
+HeightmapFileStatus loadHeightmapFile(HeightField& field, const char* path, int withNormals, size_t maxSamples,
+                                      HeightmapDetails* details) {
+    return loadFile(field, path, withNormals, maxSamples, true, details);
 }
 
 HeightmapFileStatus loadAndScaleHeightmapFile(HeightField& field, const char* path, int withNormals, float minimum,
                                               float maximum, size_t maxSamples) {
-    const HeightmapFileStatus status = loadFile(field, path, withNormals, maxSamples, false);
+    const HeightmapFileStatus status = loadFile(field, path, withNormals, maxSamples, false, nullptr);
     if (status != HeightmapFileStatus::Ok) return status;
     markStartupPhase("load");
     scaleHeightField(field, minimum, maximum);

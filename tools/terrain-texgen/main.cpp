@@ -1,9 +1,11 @@
 // terrain-texgen: synthesises the viewer's terrain texture without a window or GL context and
 // writes it as the raw bytes of "img.raw", or as a 24-bit TGA or an 8-bit RGB PNG for viewing.
 // With no heightmap it makes exactly the default scene's texture; a named heightmap (PNG or TGA)
-// gets the texture fitted to its size, as the viewer shows it.
+// gets the texture fitted to its size, as the viewer shows it; elevation data GDAL reads is taken
+// at true scale as the viewer takes it.
 #include "app/data_paths.h"
 #include "app/heightmap_messages.h"
+#include "app/named_heightmap.h"
 #include "app/texgen_command_line.h"
 #include "image/file_io.h"
 #include "image/png_writer.h"
@@ -46,13 +48,21 @@ bool loadField(const TexgenOptions& options, HeightField& field) {
     }
     const std::string& path = options.heightmapPath;
     std::optional<HeightmapProblem> problem = checkHeightmapFile(path);
+    std::string detail;
     if (!problem) {
-        const HeightmapFileStatus status =
-            loadAndScaleHeightmapFile(field, path.c_str(), 0, options.heightLow, options.heightHigh);
-        if (status != HeightmapFileStatus::Ok) problem = heightmapProblemFor(status);
+        MapHeightOptions mapOptions;
+        mapOptions.heightRangeGiven = options.heightRangeGiven;
+        mapOptions.heightLow = options.heightLow;
+        mapOptions.heightHigh = options.heightHigh;
+        mapOptions.exaggeration = options.exaggeration;
+        const NamedHeightmapLoad load = loadNamedHeightmap(path, mapOptions, field, false, stdout);
+        if (load.status != HeightmapFileStatus::Ok) {
+            problem = heightmapProblemFor(load.status);
+            detail = load.details.reason;
+        }
     }
     if (!problem) return true;
-    std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, path, *problem).c_str());
+    std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, path, *problem, detail).c_str());
     return false;
 }
 
