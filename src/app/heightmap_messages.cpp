@@ -36,7 +36,7 @@ std::string cannotReadHeightmapLine(const std::string& path, HeightmapProblem pr
 std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem,
                                     const std::string& detail) {
     return std::string(program) + ": cannot read heightmap '" + path +
-           "': " + (detail.empty() ? std::string(heightmapProblemText(problem)) : detail);
+           "': " + heightmapProblemText(problem) + (detail.empty() ? "" : " (" + detail + ")");
 }
 
 HeightmapProblem heightmapProblemFor(HeightmapFileStatus status) {

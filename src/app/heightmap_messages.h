@@ -31,7 +31,7 @@ const char* heightmapProblemText(HeightmapProblem problem);
 std::string cannotReadHeightmapLine(const std::string& path, HeightmapProblem problem);
 
 // The same line for another program: "<program>: cannot read heightmap '<path>': <reason>". A
-// non-empty detail (GDAL's own words about an elevation file) stands in for the problem's text.
+// non-empty detail (GDAL's own words about an elevation file) follows the reason in parentheses.
 std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapProblem problem,
                                     const std::string& detail = std::string());
 
