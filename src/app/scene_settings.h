@@ -24,10 +24,11 @@ struct SceneSettings {
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at
     // Elevation data: --exaggeration, and whether the range and the water level were given (else
     // true scale and sea level where the map has a place). Once a named map is loaded, heightLow,
-    // heightHigh, water and waterLevel hold what was drawn.
+    // heightHigh, water, waterLevel and trueScale hold what was drawn.
     float exaggeration = 1.0f;
     bool heightRangeGiven = false;
     bool waterLevelGiven = false;
+    bool trueScale = false;     // set by the load: the map is drawn at true scale
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they

@@ -67,6 +67,7 @@ bool loadHeightFieldWithMessage(Viewer& viewer, std::FILE* err) {
             settings.heightHigh = load.heights.high;
             settings.water = load.heights.water;
             settings.waterLevel = load.heights.waterLevel;
+            settings.trueScale = load.heights.trueScale;
         }
     }
     if (problem) {
@@ -87,6 +88,10 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
     const HeightField& field = viewer.heightField;
     if (settings.fitToMap) {
         viewer.textureSampling = fittedTextureSampling(field.width, field.depth);
+        if (settings.trueScale) {
+            viewer.textureSampling.layerHeightLow = settings.heightLow;
+            viewer.textureSampling.layerHeightHigh = settings.heightHigh;
+        }
         viewer.waterPlacement =
             fittedWaterPlacement(field.width, field.depth, settings.heightLow, settings.heightHigh, settings.waterLevel);
     } else {

@@ -33,7 +33,7 @@ constexpr const char* kProgram = "terrain-texgen";
 // without the normals: the synthesis derives its own from the sampled heights. The default one by
 // the TGA rules of old and 0..40; a named one of either format, in its height range. Prints one
 // line on standard error and returns false when the heightmap cannot be used.
-bool loadField(const TexgenOptions& options, HeightField& field) {
+bool loadField(const TexgenOptions& options, HeightField& field, MapHeights& heights) {
     if (options.source() == SceneSource::DefaultScene) {
         const HeightFieldStatus status = loadAndScaleHeightField(field, kDefaultHeightmapPath, 0, 0.0f, 40.0f);
         if (status == HeightFieldStatus::Ok) return true;
@@ -60,6 +60,7 @@ bool loadField(const TexgenOptions& options, HeightField& field) {
             problem = heightmapProblemFor(load.status);
             detail = load.details.reason;
         }
+        heights = load.heights;
     }
     if (!problem) return true;
     std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, path, *problem, detail).c_str());
@@ -101,13 +102,18 @@ int run(int argc, char** argv) {
     const TexgenOptions& options = commandLine.options;
 
     HeightField field;
-    if (!loadField(options, field)) return kTexgenExitFailure;
+    MapHeights heights;
+    if (!loadField(options, field, heights)) return kTexgenExitFailure;
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator, texturesFolder(options.source(), executablePath(), pathExists));
-    const TextureSampling sampling = options.source() == SceneSource::NamedHeightmap
-                                         ? fittedTextureSampling(field.width, field.depth)
-                                         : TextureSampling();
+    TextureSampling sampling = options.source() == SceneSource::NamedHeightmap
+                                   ? fittedTextureSampling(field.width, field.depth)
+                                   : TextureSampling();
+    if (heights.trueScale) {
+        sampling.layerHeightLow = heights.low;
+        sampling.layerHeightHigh = heights.high;
+    }
     const TextureBytes image =
         synthesizeTerrainTexture(generator, field, kTextureLightDirection, sampling, options.threadCount);
 
