@@ -74,8 +74,10 @@ struct TransformationReleaser {
 };
 using Transformation = std::unique_ptr<void, TransformationReleaser>;
 
+// Either kind of transformer: GDALDestroyTransformer calls the destructor the transformer carries
+// (an approximate one leaves the exact one it wraps to its own owner).
 struct TransformerReleaser {
-    void operator()(void* transformer) const { GDALDestroyGenImgProjTransformer(transformer); }
+    void operator()(void* transformer) const { GDALDestroyTransformer(transformer); }
 };
 using Transformer = std::unique_ptr<void, TransformerReleaser>;
 
@@ -297,8 +299,12 @@ bool warpInto(GDALDatasetH source, const WarpTarget& target, bool hasNodata, dou
     warp.padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
     warp.padfDstNoDataReal[0] = std::nan("");
     warp.papszWarpOptions = CSLSetNameValue(warp.papszWarpOptions, "INIT_DEST", "NO_DATA");
-    warp.pfnTransformer = GDALGenImgProjTransform;
-    warp.pTransformerArg = transformer.get();
+    // As GDAL's own warp tool does: exact transforms along each output row only where a straight
+    // line between them would stray more than an eighth of a sample, which saves most of them.
+    const Transformer approximate(GDALCreateApproxTransformer(GDALGenImgProjTransform, transformer.get(), 0.125));
+    if (!approximate) return false;
+    warp.pfnTransformer = GDALApproxTransform;
+    warp.pTransformerArg = approximate.get();
 
     GDALWarpOperationH operation = GDALCreateWarpOperation(&warp);
     if (operation == nullptr) return false;
