@@ -25,6 +25,7 @@ struct RasterFixture {
     std::string unit;   // the band's unit type, empty for none
     double scale = 1.0;
     double offset = 0.0;
+    int extraBands = 0;   // bands after the first, each filled with 7777
 };
 
 // Writes fixture to path with the GDAL driver named driverName and its creation options (a list
@@ -35,12 +36,15 @@ inline bool writeRaster(const std::string& path, const char* driverName, const R
     GDALDriverH memory = GDALGetDriverByName("MEM");
     GDALDriverH driver = GDALGetDriverByName(driverName);
     if (memory == nullptr || driver == nullptr) return false;
-    GDALDatasetH source = GDALCreate(memory, "", fixture.columns, fixture.rows, 1, fixture.type, nullptr);
+    GDALDatasetH source =
+        GDALCreate(memory, "", fixture.columns, fixture.rows, 1 + fixture.extraBands, fixture.type, nullptr);
     if (source == nullptr) return false;
     GDALRasterBandH band = GDALGetRasterBand(source, 1);
     std::vector<double> samples = fixture.samples;
     bool ok = GDALRasterIO(band, GF_Write, 0, 0, fixture.columns, fixture.rows, samples.data(), fixture.columns,
                            fixture.rows, GDT_Float64, 0, 0) == CE_None;
+    for (int extra = 0; extra < fixture.extraBands; ++extra)
+        ok = ok && GDALFillRaster(GDALGetRasterBand(source, 2 + extra), 7777.0, 0.0) == CE_None;
     if (fixture.hasGeotransform) GDALSetGeoTransform(source, const_cast<double*>(fixture.transform));
     if (fixture.epsg != 0) {
         OGRSpatialReferenceH reference = OSRNewSpatialReference(nullptr);

@@ -271,6 +271,19 @@ TEST(GdalHeightmap, NoGeotransformHasNoSpacing) {
     EXPECT_EQ(fieldAt(loaded.field, 4, 3), float(std::round(sampleHeight(4, 3))));
 }
 
+// Band 1 of a file of several is the height.
+TEST(GdalHeightmap, FirstBandOfSeveral) {
+    test_support::ScratchDirectory scratch;
+    RasterFixture fixture = slopeFixture(7, 6, GDT_Int16);
+    fixture.extraBands = 2;
+    const char* pixelInterleaved[] = {"INTERLEAVE=PIXEL", nullptr};
+    ASSERT_TRUE(writeRaster("bands.tif", "GTiff", fixture, pixelInterleaved));
+    const Loaded loaded = load("bands.tif");
+    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    EXPECT_EQ(fieldAt(loaded.field, 6, 5), float(std::round(sampleHeight(6, 5))));
+    EXPECT_LT(loaded.details.map.highest, 7777.0);
+}
+
 // Files the reader refuses, each with its status, no samples, and nothing on the terminal.
 TEST(GdalHeightmap, RefusedFiles) {
     test_support::ScratchDirectory scratch;
