@@ -1,10 +1,11 @@
 // A named heightmap: load, map line, rescale to its kind's range, normals.
 #include "app/named_heightmap.h"
 
+#include "app/command_line.h"
 #include "terrain/normals.h"
 #include "timing/startup_times.h"
 
-#include <cinttypes>
+#include <cmath>
 #include <new>
 
 MapHeights mapHeightsFor(const HeightmapDetails& details, const MapHeightOptions& options) {
@@ -12,13 +13,18 @@ MapHeights mapHeightsFor(const HeightmapDetails& details, const MapHeightOptions
     heights.water = options.water;
     heights.waterLevel = options.waterLevel;
     const ElevationMapInfo& map = details.map;
-    heights.trueScale = details.elevation && map.georeferenced && !options.heightRangeGiven && map.spacing > 0.0;
+    const double worldPerMetre = map.spacing > 0.0 ? double(options.exaggeration) / map.spacing : 0.0;
+    // True-scale heights beyond the command line's own height limit (a spacing of a millimetre,
+    // say) would not stay finite through the rescale: such a map is drawn as one without a place.
+    const bool drawable = std::fabs(map.lowest * worldPerMetre) <= double(kMaxHeightMagnitude) &&
+                          std::fabs(map.highest * worldPerMetre) <= double(kMaxHeightMagnitude);
+    heights.trueScale =
+        details.elevation && map.georeferenced && !options.heightRangeGiven && map.spacing > 0.0 && drawable;
     if (!heights.trueScale) {
         heights.low = options.heightLow * options.exaggeration;
         heights.high = options.heightHigh * options.exaggeration;
         return heights;
     }
-    const double worldPerMetre = double(options.exaggeration) / map.spacing;
     heights.low = static_cast<float>(map.lowest * worldPerMetre);
     heights.high = static_cast<float>(map.highest * worldPerMetre);
     if (options.water && !options.waterLevelGiven) {

@@ -327,12 +327,15 @@ size_t convertToMetres(std::vector<float>& heights, std::vector<uint8_t>& valid,
             continue;
         }
         const double metres = (double(raw) * scale + offset) * metresPerUnit;
-        heights[i] = static_cast<float>(metres);
-        valid[i] = std::isfinite(heights[i]) ? 1 : 0;
-        if (!valid[i]) {
+        // A height no float holds is no height (and converting it would be undefined).
+        if (!(std::fabs(metres) <= double(FLT_MAX))) {
+            valid[i] = 0;
             heights[i] = 0.0f;
             ++holes;
+            continue;
         }
+        heights[i] = static_cast<float>(metres);
+        valid[i] = 1;
     }
     return holes;
 }
@@ -358,6 +361,13 @@ void reverseRows(std::vector<float>& heights, int columns, int rows) {
                          heights.begin() + std::ptrdiff_t(bottom * width));
 }
 
+// The path as GDAL is to see it: a relative path gets "./" in front, so that a file whose name
+// reads as one of GDAL's own dataset strings ("MEM:::...", "NETCDF:...", "/vsi...") is only ever
+// opened as the file it is.
+std::string plainFilePath(const char* path) {
+    return path[0] == '/' ? std::string(path) : std::string("./") + path;
+}
+
 ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInfo& info, const GdalMessages& messages,
                            std::string& reason, size_t maxSamples) {
     GDALDriverH driver = GDALIdentifyDriverEx(path, GDAL_OF_RASTER | GDAL_OF_VECTOR, nullptr, nullptr);
@@ -367,7 +377,10 @@ ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInf
     }
     if (GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) == nullptr) return ElevationStatus::NoRasterBand;
     const char* allowed[2] = {GDALGetDriverShortName(driver), nullptr};
-    const Dataset dataset(GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_READONLY, allowed, nullptr, nullptr));
+    // Opened as either kind, so that a file of a driver that reads both and holds only vectors is
+    // told apart (no band) from one GDAL cannot read.
+    const Dataset dataset(
+        GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_VECTOR | GDAL_OF_READONLY, allowed, nullptr, nullptr));
     if (!dataset) {
         reason = messages.firstFailure();
         return ElevationStatus::CannotOpen;
@@ -456,7 +469,8 @@ ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInf
 bool isGdalElevationFile(const char* path) {
     registerDrivers();
     const GdalMessages messages;
-    GDALDriverH driver = GDALIdentifyDriverEx(path, GDAL_OF_RASTER | GDAL_OF_VECTOR, nullptr, nullptr);
+    GDALDriverH driver =
+        GDALIdentifyDriverEx(plainFilePath(path).c_str(), GDAL_OF_RASTER | GDAL_OF_VECTOR, nullptr, nullptr);
     if (driver == nullptr) return false;
     const char* name = GDALGetDriverShortName(driver);
     return std::strcmp(name, "TGA") != 0 && std::strcmp(name, "PNG") != 0;
@@ -468,7 +482,7 @@ ElevationStatus loadElevationRaster(const char* path, HeightField& field, Elevat
     reason.clear();
     registerDrivers();
     const GdalMessages messages;
-    const ElevationStatus status = readRaster(path, field, info, messages, reason, maxSamples);
+    const ElevationStatus status = readRaster(plainFilePath(path).c_str(), field, info, messages, reason, maxSamples);
     if (status != ElevationStatus::Ok) freeHeightField(field);
     return status;
 }

@@ -54,6 +54,8 @@ TEST(NamedHeightmap, RangeAndWaterByKindOfMap) {
         {"coast, no water", elevation(true, 10.0, -100.0, 300.0), dry, true, -10.0f, 30.0f, false, 0.25f},
         {"coast, range given", elevation(true, 10.0, -100.0, 300.0), ranged, false, -5.0f, 120.0f, true, 0.25f},
         {"sea level at the bottom", elevation(true, 10.0, 0.0, 300.0), plain, true, 0.0f, 30.0f, true, 0.0f},
+        // A spacing of a nanometre would make heights no float range holds: drawn as 0..40.
+        {"absurd spacing", elevation(true, 1e-9, 0.0, 300.0), plain, false, 0.0f, 40.0f, true, 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

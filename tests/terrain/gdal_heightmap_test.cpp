@@ -284,6 +284,18 @@ TEST(GdalHeightmap, FirstBandOfSeveral) {
     EXPECT_LT(loaded.details.map.highest, 7777.0);
 }
 
+// A file whose name reads as one of GDAL's dataset strings is opened as the file it is.
+TEST(GdalHeightmap, NamesAreFileNames) {
+    test_support::ScratchDirectory scratch;
+    const RasterFixture fixture = slopeFixture(4, 3, GDT_Float32);
+    const std::string name = "MEM:::DATAPOINTER=0x10,PIXELS=100,LINES=100";
+    ASSERT_TRUE(writeRaster(name, "GTiff", fixture));
+    const Loaded loaded = load(name);
+    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    EXPECT_EQ(loaded.field.width, 4);
+    EXPECT_EQ(fieldAt(loaded.field, 3, 2), float(sampleHeight(3, 2)));
+}
+
 // Files the reader refuses, each with its status, no samples, and nothing on the terminal.
 TEST(GdalHeightmap, RefusedFiles) {
     test_support::ScratchDirectory scratch;
