@@ -486,10 +486,3 @@ ElevationStatus loadElevationRaster(const char* path, HeightField& field, Elevat
     if (status != ElevationStatus::Ok) freeHeightField(field);
     return status;
 }
-
-void shutDownElevationReader() {
-    // Only a process that registered the drivers has anything to release.
-    bool registered = true;
-    std::call_once(gRegistration, [&registered] { registered = false; });
-    if (registered) GDALDestroy();
-}

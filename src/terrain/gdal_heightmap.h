@@ -61,7 +61,3 @@ bool isGdalElevationFile(const char* path);
 // else empty); info is filled on success.
 ElevationStatus loadElevationRaster(const char* path, HeightField& field, ElevationMapInfo& info,
                                     std::string& reason, size_t maxSamples = kMaxHeightFieldSamples);
-
-// Releases what GDAL keeps for the process (drivers, caches), so leak checkers see nothing of it at
-// exit. Harmless when GDAL was never used; no GDAL call may follow.
-void shutDownElevationReader();
