@@ -467,8 +467,9 @@ ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInf
 }  // namespace
 
 bool isGdalElevationFile(const char* path) {
-    registerDrivers();
+    // The handler first: registering the drivers may have something to say too.
     const GdalMessages messages;
+    registerDrivers();
     GDALDriverH driver =
         GDALIdentifyDriverEx(plainFilePath(path).c_str(), GDAL_OF_RASTER | GDAL_OF_VECTOR, nullptr, nullptr);
     if (driver == nullptr) return false;
@@ -480,8 +481,8 @@ ElevationStatus loadElevationRaster(const char* path, HeightField& field, Elevat
                                     size_t maxSamples) {
     if (field.loaded()) freeHeightField(field);
     reason.clear();
-    registerDrivers();
     const GdalMessages messages;
+    registerDrivers();
     const ElevationStatus status = readRaster(plainFilePath(path).c_str(), field, info, messages, reason, maxSamples);
     if (status != ElevationStatus::Ok) freeHeightField(field);
     return status;
