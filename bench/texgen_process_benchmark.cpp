@@ -5,6 +5,7 @@
 // benchmark.
 #include "image/raw_texture.h"
 #include "terrain/height_field.h"
+#include "terrain/heightmap_file.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 #include "support/literal_reference.h"
@@ -130,7 +131,7 @@ void BM_TexgenProcess(benchmark::State& state) {
 // work done the direct way.
 int literalTexgen() {
     HeightField field;
-    if (loadHeightField(field, kHeightmap, 0) != HeightFieldStatus::Ok) return 1;
+    if (loadHeightmap(kHeightmap, field) != HeightmapStatus::Ok) return 1;
     if (scaleHeightField(field, 0.0f, 40.0f) != HeightFieldStatus::Ok) return 1;
     TerrainTextureGenerator generator;
     addViewerLayers(generator);

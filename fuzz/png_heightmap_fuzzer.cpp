@@ -14,8 +14,8 @@ namespace {
 
 void decodeAndCheck(const uint8_t* data, size_t size) {
     DecodedHeightmap map;
-    const PngHeightmapStatus status = decodePngHeightmap(data, size, map);
-    if (status != PngHeightmapStatus::Ok) {
+    const HeightmapStatus status = decodePngHeightmap(data, size, map);
+    if (status != HeightmapStatus::Ok) {
         if (map.width != 0 || map.depth != 0 || !map.heights.empty() || !map.colours.empty()) std::abort();
         return;
     }

@@ -16,6 +16,8 @@
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
 #include "terrain/height_field.h"
+#include "terrain/heightmap_file.h"
+#include "terrain/normals.h"
 #include "terrain/terrain_list.h"
 #include "terrain/terrain_mesh.h"
 #include "texgen/synthesis.h"
@@ -128,9 +130,12 @@ bool loadMountainField(HeightField& field, int side, bool colours = false) {
     const int descriptor = mkstemp(path);
     if (descriptor < 0) return false;
     close(descriptor);
-    const bool ok = writeMountainMap(path, side, colours) && loadHeightField(field, path, 1) == HeightFieldStatus::Ok;
+    bool ok = writeMountainMap(path, side, colours) && loadHeightmap(path, field) == HeightmapStatus::Ok;
     std::remove(path);
-    if (ok) scaleHeightField(field, 0.0f, 40.0f);
+    if (ok) {
+        scaleHeightField(field, 0.0f, 40.0f);
+        ok = makeVertexNormals(field);
+    }
     return ok;
 }
 
@@ -293,7 +298,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // The viewer with the map as a named heightmap: its chunks built, and reshape's perspective (whose
 // far plane reaches the whole map) set for the 640 x 480 frame.
 bool setUpViewer(Viewer& viewer, bool tintLevels) {
-    if (useChunkedTerrain(viewer, tintLevels) != kChunkedTerrainOk) return false;
+    if (useChunkedTerrain(viewer, tintLevels) != ChunkedTerrainStatus::Ok) return false;
     reshape(viewer, kFrameWidth, kFrameHeight);
     return true;
 }

@@ -37,23 +37,20 @@ int viewerValueCount(const char* option) {
     return 0;
 }
 
+// How many values follow one of the toolkit's options (0 for any other argument).
 int toolkitValueCount(const char* option) {
     for (const ToolkitOption& toolkitOption : kToolkitOptions)
         if (same(option, toolkitOption.name)) return toolkitOption.valueCount;
     return 0;
 }
 
-CommandLineAction findHelpOrVersion(int argc, const char* const* argv, bool stepOverToolkitOptions) {
-    for (int k = 1; k < argc; ++k) {
-        const char* argument = argv[k];
-        if (!isOption(argument)) continue;
-        if (same(argument, "--")) break;
-        if (same(argument, "-h") || same(argument, "--help")) return CommandLineAction::ShowHelp;
-        if (same(argument, "--version")) return CommandLineAction::ShowVersion;
-        k += viewerValueCount(argument);
-        if (stepOverToolkitOptions) k += toolkitValueCount(argument);
-    }
-    return CommandLineAction::Run;
+// Values after an argument in the viewer's pre-scan: its own options' and the toolkit's.
+int viewerOrToolkitValueCount(const char* argument) { return viewerValueCount(argument) + toolkitValueCount(argument); }
+
+bool isToolkitOption(const char* argument) {
+    for (const ToolkitOption& toolkitOption : kToolkitOptions)
+        if (same(argument, toolkitOption.name)) return true;
+    return false;
 }
 
 std::string quoted(const char* text) { return std::string("'") + text + "'"; }
@@ -167,15 +164,39 @@ UsageProblem readHeightRangeValues(int argc, const char* const* argv, int k, flo
     return UsageProblem::None;
 }
 
-ViewerCommandLine scanBeforeToolkit(int argc, const char* const* argv) {
-    ViewerCommandLine commandLine;
-    commandLine.action = findHelpOrVersion(argc, argv, true);
-    return commandLine;
+CommandLineAction findHelpOrVersion(int argc, const char* const* argv, int (*valueCount)(const char* option)) {
+    for (int k = 1; k < argc; ++k) {
+        const char* argument = argv[k];
+        if (!isOption(argument)) continue;
+        if (same(argument, "--")) break;
+        if (same(argument, "-h") || same(argument, "--help")) return CommandLineAction::ShowHelp;
+        if (same(argument, "--version")) return CommandLineAction::ShowVersion;
+        k += valueCount(argument);
+    }
+    return CommandLineAction::Run;
+}
+
+int printCommandLineAction(CommandLineAction action, const std::string& error, const ProgramTexts& texts,
+                            std::FILE* out, std::FILE* err) {
+    switch (action) {
+    case CommandLineAction::Run:
+        return kExitOk;
+    case CommandLineAction::ShowHelp:
+        std::fputs(texts.help().c_str(), out);
+        return kExitOk;
+    case CommandLineAction::ShowVersion:
+        std::fputs(texts.version().c_str(), out);
+        return kExitOk;
+    case CommandLineAction::UsageError:
+        std::fprintf(err, "%s\n%s", error.c_str(), texts.usage().c_str());
+        return kExitUsage;
+    }
+    return kExitUsage;
 }
 
 ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
     ViewerCommandLine commandLine;
-    commandLine.action = findHelpOrVersion(argc, argv, false);
+    commandLine.action = findHelpOrVersion(argc, argv, viewerOrToolkitValueCount);
     if (commandLine.action != CommandLineAction::Run) return commandLine;
 
     ViewerOptions& options = commandLine.options;
@@ -207,6 +228,13 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
                 refusal = readWaterLevel(argc, argv, k, options.waterLevel);
                 waterLevelGiven = true;
                 options.waterLevelGiven = true;
+            } else if (isToolkitOption(argument)) {
+                // The toolkit's, taken by glutInit after this parse; only its value is checked.
+                const int values = toolkitValueCount(argument);
+                if (argc - k - 1 < values)
+                    return usageError(refuse(UsageProblem::MissingValue, quoted(argument) + " needs a value"));
+                k += values;
+                continue;
             } else {
                 return usageError(refuse(UsageProblem::UnknownOption, "unknown option " + quoted(argument)));
             }
@@ -320,18 +348,6 @@ std::string viewerHelpText() {
 std::string viewerVersionText() { return std::string("terrain-viewer (Heightmapped Terrain) ") + kProgramVersion + "\n"; }
 
 int printCommandLineOutcome(const ViewerCommandLine& commandLine, std::FILE* out, std::FILE* err) {
-    switch (commandLine.action) {
-    case CommandLineAction::Run:
-        return kExitOk;
-    case CommandLineAction::ShowHelp:
-        std::fputs(viewerHelpText().c_str(), out);
-        return kExitOk;
-    case CommandLineAction::ShowVersion:
-        std::fputs(viewerVersionText().c_str(), out);
-        return kExitOk;
-    case CommandLineAction::UsageError:
-        std::fprintf(err, "%s\n%s", commandLine.error.c_str(), viewerUsageText().c_str());
-        return kExitUsage;
-    }
-    return kExitUsage;
+    static const ProgramTexts texts{viewerHelpText, viewerUsageText, viewerVersionText};
+    return printCommandLineAction(commandLine.action, commandLine.error, texts, out, err);
 }

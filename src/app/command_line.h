@@ -2,15 +2,18 @@
 // line asks for. Pure: nothing here opens a window or a file; printCommandLineOutcome only
 // writes to the streams it is given.
 //
-// Two entry points, because GLUT takes its own options first: scanBeforeToolkit decides help and
-// version from the raw argv (they must work with no X display), and parseViewerCommandLine checks
-// the arguments that glutInit left (so without a display the toolkit's own failure comes first).
+// The whole command line is checked from the raw argv before the toolkit starts, so that help,
+// version and usage errors are answered with no X display too; the toolkit's own options are
+// stepped over here and taken by glutInit afterwards.
 #pragma once
 
 #include "app/data_paths.h"
 
 #include <cstdio>
 #include <string>
+
+// The name the viewer's messages start with.
+constexpr const char* kViewerProgram = "terrain-viewer";
 
 // Exit statuses of the viewer.
 constexpr int kExitOk = 0;              // Esc, --help, --version
@@ -76,19 +79,14 @@ struct ViewerCommandLine {
     std::string error;                       // UsageError: one line without newline, naming the argument
 };
 
-// Decides from the raw argv, before glutInit, whether help or version is asked for: the first
-// "-h", "--help" or "--version" before a "--" wins, whatever else the line holds. GLUT's own
-// options (-display and -geometry with their value, -iconic, -direct, -indirect, -gldebug, -sync)
-// and this program's option values are stepped over, so "--water-level --help" asks for no help
-// (and is refused later as a bad number). Anything else gives Run: the rest is checked after
-// glutInit. Never UsageError; the options are left at their defaults.
-ViewerCommandLine scanBeforeToolkit(int argc, const char* const* argv);
-
-// Parses the arguments glutInit left (argv[0] is the program and is skipped):
-//   [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION] [--no-water]
-//   [--lod-tint] [-h | --help] [--version] [--]
-// in any order. Help and version win as in scanBeforeToolkit; otherwise the first problem met
-// gives UsageError. Options are whole arguments (no "--name=value"); an option given twice takes
+// Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
+//   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
+//   [--no-water] [--lod-tint] [-h | --help] [--version] [--]
+// in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
+// holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
+// -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,
+// so "--water-level --help" asks for no help (and is refused as a bad number). Otherwise the first
+// problem met gives UsageError; a toolkit option is only checked for its value (MissingValue). Options are whole arguments (no "--name=value"); an option given twice takes
 // its last value. After "--" every argument is a heightmap name, even one starting with '-'; before
 // it every argument starting with '-' (a lone "-" too) is an option. Values are decimal numbers in
 // the C locale (as from_chars reads them, an optional leading '+' allowed), taken as floats: LOW
@@ -107,12 +105,28 @@ std::string viewerUsageText();
 // "terrain-viewer (Heightmapped Terrain) <version>\n".
 std::string viewerVersionText();
 
+// The texts a program's command line prints.
+struct ProgramTexts {
+    std::string (*help)();
+    std::string (*usage)();
+    std::string (*version)();
+};
+
 // For an action other than Run: prints the help or the version on out, or the error line and the
 // usage on err, and returns the exit status (kExitOk or kExitUsage). For Run prints nothing and
-// returns kExitOk.
+// returns kExitOk. Shared by the viewer and terrain-texgen.
+int printCommandLineAction(CommandLineAction action, const std::string& error, const ProgramTexts& texts,
+                            std::FILE* out, std::FILE* err);
+
+// printCommandLineAction with the viewer's texts.
 int printCommandLineOutcome(const ViewerCommandLine& commandLine, std::FILE* out, std::FILE* err);
 
-// ---- Value parsing, shared with terrain-texgen's command line ----
+// ---- Shared with terrain-texgen's command line ----
+
+// The action the first "-h", "--help" or "--version" before a "--" asks for, or Run when there is
+// none. valueCount says how many values follow an option, so that a value is never taken for a
+// request.
+CommandLineAction findHelpOrVersion(int argc, const char* const* argv, int (*valueCount)(const char* option));
 
 // Reads text as a whole finite float (C locale, optional leading '+'); false when it is not one.
 bool parseFloatValue(const char* text, float& value);

@@ -29,12 +29,12 @@ std::vector<std::string> dataFolderCandidates(const std::string& executablePath)
 }
 
 std::string texturesFolder(SceneSource source, const std::string& executablePath, const PathExists& exists) {
-    if (source == SceneSource::DefaultScene || exists(kWorkingTexturesFolder)) return kWorkingTexturesFolder;
+    if (source == SceneSource::DefaultScene || exists(kDefaultTexturesFolder)) return kDefaultTexturesFolder;
     for (const std::string& dataFolder : dataFolderCandidates(executablePath)) {
-        const std::string candidate = dataFolder + kWorkingTexturesFolder;
+        const std::string candidate = dataFolder + kDefaultTexturesFolder;
         if (exists(candidate)) return candidate;
     }
-    return kWorkingTexturesFolder;
+    return kDefaultTexturesFolder;
 }
 
 std::string demoHeightmapPath(const std::string& executablePath, const PathExists& exists) {

@@ -5,6 +5,8 @@
 // file system. No path of the build machine is compiled in.
 #pragma once
 
+#include "texgen/texture_layers.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -18,7 +20,6 @@ enum class SceneSource {
 };
 
 constexpr const char* kDefaultHeightmapPath = "heightmap/Four Big Mountains.tga";
-constexpr const char* kWorkingTexturesFolder = "textures/";
 // The installed data folder, relative to the executable's folder (bin/ beside share/).
 constexpr const char* kInstalledDataFolder = "../share/heightmapped-terrain/";
 // Below the per-user data home ($XDG_DATA_HOME or ~/.local/share).
@@ -37,7 +38,8 @@ using PathExists = std::function<bool(const std::string& path)>;
 // (installed). None when executablePath has no '/' (it was not found).
 std::vector<std::string> dataFolderCandidates(const std::string& executablePath);
 
-// The folder the tiles and the water image are read from, ending in '/': "textures/" for the
+// The folder the tiles and the water image are read from, ending in '/': kDefaultTexturesFolder
+// (texgen/texture_layers.h, "textures/", the folder the layer table names) for the
 // default scene, and for a named heightmap or the demo whenever the working directory has a
 // "textures/" folder (even an empty one). Otherwise the first data folder whose "textures/" exists,
 // and "textures/" again when none does (the layers then take their flat colours, as they do for a

@@ -4,11 +4,8 @@
 
 #include "app/camera.h"
 #include "app/command_line.h"
-#include "app/data_paths.h"
 #include "app/display_modes.h"
 #include "app/frame.h"
-#include "app/heightmap_messages.h"
-#include "app/scene_settings.h"
 #include "app/startup.h"
 #include "app/viewer.h"
 #include "app/window_focus.h"
@@ -18,8 +15,7 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <optional>
 
 namespace {
 
@@ -67,43 +63,12 @@ void registerCallbacks() {
 
 int runViewer(int argc, char** argv) {
     markStartupPhase("exec");
-    // Help and version need no display: decided before the toolkit opens one.
-    const ViewerCommandLine early = scanBeforeToolkit(argc, argv);
-    if (early.action != CommandLineAction::Run) return printCommandLineOutcome(early, stdout, stderr);
+    // The command line, and a named heightmap with all it needs, are settled with no display.
+    if (const std::optional<int> status = startBeforeToolkit(viewer, argc, argv, stdout, stderr)) return *status;
 
     // The toolkit takes its own options out of argv (and ends the process when it has no display).
     glutInit(&argc, argv);
-    const ViewerCommandLine commandLine = parseViewerCommandLine(argc, argv);
-    if (commandLine.action != CommandLineAction::Run) return printCommandLineOutcome(commandLine, stdout, stderr);
-    const ViewerOptions& options = commandLine.options;
     markStartupPhase("glut-init");
-
-    // The demo works in its per-user folder: img.raw and the screenshots go there, while the
-    // heightmap and the tiles are read in place from the data folder.
-    if (options.demo) {
-        const std::string problem = enterDemoFolder(demoFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-        if (!problem.empty()) {
-            std::fprintf(stderr, "%s\n", problem.c_str());
-            return kExitFailure;
-        }
-    }
-    viewer.settings = sceneSettingsFor(options, executablePath(), pathExists);
-
-    // A named heightmap (or the demo's) is loaded before the window opens, so a refused file
-    // flashes no window. The default scene keeps its order of old: window first, then the load,
-    // fatal and silent (whatever the loader reports is its own).
-    const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
-    if (!defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
-    if (!defaultScene) markStartupPhase("rescale+normals");
-    // A named heightmap is drawn in chunks with levels of detail (the default scene and the demo
-    // keep the single list), built once here: plain arrays, no window or GL needed.
-    if (viewer.settings.source == SceneSource::NamedHeightmap &&
-        useChunkedTerrain(viewer, options.lodTint) != kChunkedTerrainOk) {
-        std::fprintf(stderr, "%s\n",
-                     cannotReadHeightmapLine(viewer.settings.heightmapPath, HeightmapProblem::OutOfMemory).c_str());
-        return kExitFailure;
-    }
-    if (viewer.chunked.active) markStartupPhase("chunks");
 
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(100, 100);
@@ -112,7 +77,9 @@ int runViewer(int argc, char** argv) {
     viewer.keyRepeatsArePresses = reportKeyRepeatsAsPresses();
     markStartupPhase("window");
 
-    // Loaded with normals and rescaled to 0..40; the normals are computed once, after the rescale.
+    // The default scene keeps its order of old: window first, then the load, fatal and silent.
+    // Loaded and rescaled to 0..40, the normals computed once, after the rescale.
+    const bool defaultScene = viewer.settings.source == SceneSource::DefaultScene;
     if (defaultScene && !loadViewerHeightField(viewer, stderr)) return kExitFailure;
     if (defaultScene) markStartupPhase("rescale+normals");
 

@@ -1,13 +1,12 @@
 // The process's one viewer and the GLUT callbacks that forward to it.
 #pragma once
 
-// Process entry: answers --help and --version before the toolkit starts, hands the command line to
-// glutInit, checks what it leaves (a usage error returns 2), enters the demo folder for --demo,
-// creates the 640 x 480 window "Heightmapped Terrain", loads the heightmap with normals and
-// rescales it (0..40 unless a named heightmap's range is given), registers the callbacks and runs
-// GLUT's event loop. Returns -1 when the heightmap cannot be loaded or the demo folder cannot be
-// made (before any scene set-up); Esc ends the process with 0. With no argument the start-up of old:
-// window, then the default heightmap.
+// Process entry: settles the command line and a named heightmap before the toolkit starts
+// (startBeforeToolkit: help, version, usage errors with 2, a refused map or a scene that cannot
+// fit with its line and -1), hands the command line to glutInit, creates the 640 x 480 window
+// "Heightmapped Terrain", registers the callbacks and runs GLUT's event loop. With no argument the
+// start-up of old: window, then the default heightmap with normals, rescaled to 0..40 (-1,
+// silently, when it cannot be loaded). Esc ends the process with 0.
 int runViewer(int argc, char** argv);
 
 // Registers every callback on the current window (and the global idle callback), then sets up

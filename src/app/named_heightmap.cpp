@@ -1,12 +1,10 @@
-// A named heightmap: load, map line, rescale to its kind's range, normals.
+// A heightmap's kind: its range, its water and its map line.
 #include "app/named_heightmap.h"
 
 #include "app/command_line.h"
-#include "terrain/normals.h"
-#include "timing/startup_times.h"
 
 #include <cmath>
-#include <new>
+#include <cstdio>
 
 MapHeights mapHeightsFor(const HeightmapDetails& details, const MapHeightOptions& options) {
     MapHeights heights;
@@ -53,29 +51,4 @@ std::string mapLine(const std::string& path, int width, int depth, const Heightm
         line += text;
     }
     return line;
-}
-
-NamedHeightmapLoad loadNamedHeightmap(const std::string& path, const MapHeightOptions& options, HeightField& field,
-                                      bool withNormals, std::FILE* out) {
-    NamedHeightmapLoad load;
-    load.status = loadHeightmapFile(field, path.c_str(), 0, kMaxHeightFieldSamples, &load.details);
-    if (load.status != HeightmapFileStatus::Ok) return load;
-    markStartupPhase("load");
-    if (out != nullptr) {
-        std::fprintf(out, "%s\n", mapLine(path, field.width, field.depth, load.details).c_str());
-        std::fflush(out);   // a progress line, before the rescale's own
-    }
-    load.heights = mapHeightsFor(load.details, options);
-    scaleHeightField(field, load.heights.low, load.heights.high);
-    if (withNormals) {
-        try {
-            field.normals.assign(field.heights.size(), Vec3());
-        } catch (const std::bad_alloc&) {
-            freeHeightField(field);
-            load.status = HeightmapFileStatus::OutOfMemory;
-            return load;
-        }
-        computeVertexNormals(field);
-    }
-    return load;
 }

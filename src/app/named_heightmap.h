@@ -1,12 +1,11 @@
-// A named heightmap as the viewer and terrain-texgen take it: loaded by content, its one map line
-// printed, then rescaled to the range its kind calls for (true scale for elevation data that says
-// where its samples lie), with the water rule of that kind. Pure: no GL; prints on the stream given.
+// The rules of a loaded heightmap's kind, as the run's load (run_heightmap.h) applies them: the
+// range it is rescaled to (true scale for elevation data that says where its samples lie), the
+// water rule of that kind, and the one map line a named heightmap prints. Pure: no GL, nothing
+// printed.
 #pragma once
 
-#include "terrain/height_field.h"
 #include "terrain/heightmap_file.h"
 
-#include <cstdio>
 #include <string>
 
 // What the command line says about a named map's heights and water.
@@ -43,16 +42,3 @@ MapHeights mapHeightsFor(const HeightmapDetails& details, const MapHeightOptions
 // filled]", the spacing for a georeferenced map, heights for elevation data, holes when any were
 // filled; figures with one decimal.
 std::string mapLine(const std::string& path, int width, int depth, const HeightmapDetails& details);
-
-struct NamedHeightmapLoad {
-    HeightmapFileStatus status = HeightmapFileStatus::Ok;
-    HeightmapDetails details;   // the reason GDAL gave for a refusal among them
-    MapHeights heights;         // meaningful when status is Ok
-};
-
-// Loads the heightmap at path (either of the project's formats or any GDAL raster), prints its
-// map line on out (none when out is null: the demo's map is no named one), rescales it by mapHeightsFor (the rescale printing its "terrainScale::" line)
-// and makes its normals when withNormals is true. On failure nothing is printed and the field
-// holds no samples.
-NamedHeightmapLoad loadNamedHeightmap(const std::string& path, const MapHeightOptions& options, HeightField& field,
-                                      bool withNormals, std::FILE* out);

@@ -26,3 +26,19 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
     }
     return settings;
 }
+
+SceneSettings sceneSettingsFor(const TexgenOptions& options, const std::string& executablePath,
+                               const PathExists& exists) {
+    SceneSettings settings;
+    settings.source = options.source();
+    settings.texturesFolder = texturesFolder(settings.source, executablePath, exists);
+    if (settings.source == SceneSource::NamedHeightmap) {
+        settings.heightmapPath = options.heightmapPath;
+        settings.heightLow = options.heightLow;
+        settings.heightHigh = options.heightHigh;
+        settings.fitToMap = true;
+        settings.exaggeration = options.exaggeration;
+        settings.heightRangeGiven = options.heightRangeGiven;
+    }
+    return settings;
+}

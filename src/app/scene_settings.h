@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/data_paths.h"
+#include "app/texgen_command_line.h"
 
 #include <string>
 
@@ -13,7 +14,7 @@ struct SceneSettings {
     // file, or the demo's file in the data folder.
     std::string heightmapPath = kDefaultHeightmapPath;
     // Folder of the tiles and the water image, ending in '/'.
-    std::string texturesFolder = kWorkingTexturesFolder;
+    std::string texturesFolder = kDefaultTexturesFolder;
     // The rescale's range: 0..40, or --height-range for a named heightmap.
     float heightLow = 0.0f;
     float heightHigh = 40.0f;
@@ -35,4 +36,9 @@ struct SceneSettings {
 // hold after the working directory changes to the demo folder; the textures folder is chosen as
 // data_paths.h says (texturesFolder), with exists answering for the working directory of the run.
 SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& executablePath,
+                               const PathExists& exists);
+
+// The same for terrain-texgen's options: the heightmap, its range, the fitted texture for a named
+// heightmap and the tiles' folder, as the viewer would have them for the same heightmap.
+SceneSettings sceneSettingsFor(const TexgenOptions& options, const std::string& executablePath,
                                const PathExists& exists);

@@ -1,12 +1,17 @@
-// Heightmap loading at start-up, and the messages for a heightmap that cannot be used.
+// The viewer's start-up before the toolkit: command line, demo folder, heightmap, chunks and the
+// memory check, with the messages for each refusal.
 #include "app/startup.h"
 
+#include "app/command_line.h"
+#include "app/data_paths.h"
 #include "app/heightmap_messages.h"
-#include "app/named_heightmap.h"
-#include "terrain/heightmap_file.h"
+#include "app/memory_budget.h"
+#include "app/run_heightmap.h"
+#include "terrain/normals.h"
+#include "timing/startup_times.h"
 
+#include <cstdlib>
 #include <new>
-#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -17,77 +22,38 @@ void printLine(std::FILE* err, const std::string& line) {
     std::fflush(err);
 }
 
-// The default scene's load, as it always was: the TGA reader, 0..40, silent on failure.
-bool loadDefaultHeightField(Viewer& viewer, std::FILE* err) {
-    const std::string& path = viewer.settings.heightmapPath;
-    // The loader's own -3 for arrays it cannot allocate stays silent; memory that runs out
-    // anywhere else on the way is reported.
-    HeightFieldStatus status = HeightFieldStatus::Ok;
-    try {
-        status = loadAndScaleHeightField(viewer.heightField, path.c_str(), 1, 0.0f, 40.0f);
-    } catch (const std::bad_alloc&) {
-        exitOutOfMemory(viewer, "the height field");
-    }
-    if (status == HeightFieldStatus::Ok) return true;
-    // Scripts and tests that expect silence have no terminal there.
-    if (isatty(fileno(err)) && checkHeightmapFile(path) == HeightmapProblem::Missing)
-        printLine(err, missingDefaultHeightmapHint(currentWorkingDirectory()));
-    return false;
-}
-
-// A named heightmap, or the demo's: any format, with one line for a refusal. The settings' range
-// and water then hold what the map's kind made of them.
-bool loadHeightFieldWithMessage(Viewer& viewer, std::FILE* err) {
-    SceneSettings& settings = viewer.settings;
-    const std::string& path = settings.heightmapPath;
-    std::optional<HeightmapProblem> problem = checkHeightmapFile(path);
-    std::string detail;
-    if (!problem) {
-        MapHeightOptions options;
-        options.heightRangeGiven = settings.heightRangeGiven;
-        options.heightLow = settings.heightLow;
-        options.heightHigh = settings.heightHigh;
-        options.exaggeration = settings.exaggeration;
-        options.water = settings.water;
-        options.waterLevelGiven = settings.waterLevelGiven;
-        options.waterLevel = settings.waterLevel;
-        NamedHeightmapLoad load;
-        try {
-            FILE* mapLineStream = settings.source == SceneSource::NamedHeightmap ? stdout : nullptr;
-            load = loadNamedHeightmap(path, options, viewer.heightField, true, mapLineStream);
-        } catch (const std::bad_alloc&) {
-            freeHeightField(viewer.heightField);
-            load.status = HeightmapFileStatus::OutOfMemory;
-        }
-        if (load.status != HeightmapFileStatus::Ok) {
-            problem = heightmapProblemFor(load.status);
-            detail = load.details.reason;
-        } else {
-            settings.heightLow = load.heights.low;
-            settings.heightHigh = load.heights.high;
-            settings.water = load.heights.water;
-            settings.waterLevel = load.heights.waterLevel;
-            settings.trueScale = load.heights.trueScale;
-        }
-    }
-    if (problem) {
-        printLine(err, cannotReadHeightmapLine("terrain-viewer", path, *problem, detail));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
-    const SceneSettings& settings = viewer.settings;
-    const bool loaded = settings.source == SceneSource::DefaultScene ? loadDefaultHeightField(viewer, err)
-                                                                     : loadHeightFieldWithMessage(viewer, err);
-    if (!loaded) return false;
+    SceneSettings& settings = viewer.settings;
+    const bool defaultScene = settings.source == SceneSource::DefaultScene;
+    HeightmapStatus status = HeightmapStatus::Ok;
+    HeightmapDetails details;
+    try {
+        status = loadRunHeightmap(settings, viewer.heightField, &details);
+        if (status == HeightmapStatus::Ok && !makeVertexNormals(viewer.heightField))
+            status = HeightmapStatus::OutOfMemory;
+    } catch (const std::bad_alloc&) {
+        // The loader's own refusals stay silent for the default scene; memory that runs out
+        // anywhere else on the way is reported.
+        if (defaultScene) exitOutOfMemory(viewer, "the height field");
+        status = HeightmapStatus::OutOfMemory;
+    }
+    if (status != HeightmapStatus::Ok) {
+        freeHeightField(viewer.heightField);
+        if (!defaultScene) {
+            printLine(err, cannotReadHeightmapLine(kViewerProgram, settings.heightmapPath, status, details.reason));
+        } else if (status == HeightmapStatus::NoSuchFile && isatty(fileno(err))) {
+            // Scripts and tests that expect silence have no terminal there.
+            printLine(err, missingDefaultHeightmapHint(currentWorkingDirectory()));
+        }
+        return false;
+    }
 
     const HeightField& field = viewer.heightField;
     if (settings.fitToMap) {
         viewer.textureSampling = fittedTextureSampling(field.width, field.depth);
+        // A true-scale map's height bands lie on the range drawn (texel_shading.h).
         if (settings.trueScale) {
             viewer.textureSampling.layerHeightLow = settings.heightLow;
             viewer.textureSampling.layerHeightHigh = settings.heightHigh;
@@ -99,4 +65,53 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
         viewer.waterPlacement = WaterPlacement();
     }
     return true;
+}
+
+std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* const* argv, std::FILE* out,
+                                      std::FILE* err) {
+    const ViewerCommandLine commandLine = parseViewerCommandLine(argc, argv);
+    if (commandLine.action != CommandLineAction::Run) return printCommandLineOutcome(commandLine, out, err);
+    const ViewerOptions& options = commandLine.options;
+
+    // The demo works in its per-user folder: img.raw and the screenshots go there, while the
+    // heightmap and the tiles are read in place from the data folder.
+    if (options.demo) {
+        const std::string problem = enterDemoFolder(demoFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+        if (!problem.empty()) {
+            printLine(err, problem);
+            return kExitFailure;
+        }
+    }
+    viewer.settings = sceneSettingsFor(options, executablePath(), pathExists);
+    // The default scene keeps its order of old: window first, then the load, fatal and silent.
+    if (viewer.settings.source == SceneSource::DefaultScene) return std::nullopt;
+
+    // A named heightmap (or the demo's) is loaded before the toolkit starts, so a refused file
+    // flashes no window and is refused the same with no display.
+    if (!loadViewerHeightField(viewer, err)) return kExitFailure;
+    markStartupPhase("rescale+normals");
+    // A named heightmap is drawn in chunks with levels of detail (the demo keeps the single list),
+    // built once here: plain arrays, no window or GL needed.
+    if (viewer.settings.source == SceneSource::NamedHeightmap) {
+        if (useChunkedTerrain(viewer, options.lodTint) != ChunkedTerrainStatus::Ok) {
+            printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath,
+                                                   HeightmapStatus::OutOfMemory));
+            return kExitFailure;
+        }
+        markStartupPhase("chunks");
+    }
+    // What is left to make (the texture, the window and the driver's share) must fit beside what
+    // is made already: running out inside the driver cannot be reported, only crashed on.
+    bool fits = false;
+    try {
+        fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads()), currentMemoryLimits());
+    } catch (const std::bad_alloc&) {
+        // Too little memory left even to read the figures.
+    }
+    if (!fits) {
+        printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath,
+                                               HeightmapStatus::OutOfMemory));
+        return kExitFailure;
+    }
+    return std::nullopt;
 }

@@ -26,6 +26,14 @@ TexgenCommandLine usageError(UsageProblem problem, const std::string& text) {
     return commandLine;
 }
 
+// How many values follow one of terrain-texgen's options.
+int texgenValueCount(const char* option) {
+    if (same(option, "--threads")) return 1;
+    if (same(option, "--height-range")) return 2;
+    if (same(option, "--exaggeration")) return 1;
+    return 0;
+}
+
 bool endsWithIgnoringCase(const std::string& text, const char* suffix) {
     const size_t length = std::strlen(suffix);
     if (text.size() < length) return false;
@@ -45,22 +53,8 @@ TexgenOutputFormat texgenOutputFormat(const std::string& outputPath) {
 
 TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv) {
     TexgenCommandLine commandLine;
-    for (int k = 1; k < argc; ++k) {
-        const char* argument = argv[k];
-        if (argument[0] != '-') continue;
-        if (same(argument, "--")) break;
-        if (same(argument, "-h") || same(argument, "--help")) {
-            commandLine.action = CommandLineAction::ShowHelp;
-            return commandLine;
-        }
-        if (same(argument, "--version")) {
-            commandLine.action = CommandLineAction::ShowVersion;
-            return commandLine;
-        }
-        if (same(argument, "--threads")) k += 1;
-        if (same(argument, "--height-range")) k += 2;
-        if (same(argument, "--exaggeration")) k += 1;
-    }
+    commandLine.action = findHelpOrVersion(argc, argv, texgenValueCount);
+    if (commandLine.action != CommandLineAction::Run) return commandLine;
 
     TexgenOptions& options = commandLine.options;
     std::vector<std::string> names;   // HEIGHTMAP, then OUTPUT
@@ -163,18 +157,6 @@ std::string texgenHelpText() {
 std::string texgenVersionText() { return std::string("terrain-texgen (Heightmapped Terrain) ") + kProgramVersion + "\n"; }
 
 int printTexgenCommandLineOutcome(const TexgenCommandLine& commandLine, std::FILE* out, std::FILE* err) {
-    switch (commandLine.action) {
-    case CommandLineAction::Run:
-        return kExitOk;
-    case CommandLineAction::ShowHelp:
-        std::fputs(texgenHelpText().c_str(), out);
-        return kExitOk;
-    case CommandLineAction::ShowVersion:
-        std::fputs(texgenVersionText().c_str(), out);
-        return kExitOk;
-    case CommandLineAction::UsageError:
-        std::fprintf(err, "%s\n%s", commandLine.error.c_str(), texgenUsageText().c_str());
-        return kExitUsage;
-    }
-    return kExitUsage;
+    static const ProgramTexts texts{texgenHelpText, texgenUsageText, texgenVersionText};
+    return printCommandLineAction(commandLine.action, commandLine.error, texts, out, err);
 }

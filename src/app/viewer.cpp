@@ -93,7 +93,7 @@ void exitOutOfMemory(Viewer& viewer, const char* what) {
     leaveGameModeToQuit(viewer);
     const std::string line = outOfMemoryLine(what, viewer.heightField.width, viewer.heightField.depth);
     std::fprintf(stderr, "%s\n", line.c_str());
-    std::exit(kOutOfMemoryExitStatus);
+    std::exit(kExitFailure);
 }
 
 void markFirstFrameDrawn() {
@@ -105,10 +105,10 @@ void markFirstFrameDrawn() {
     markStartupPhase("first-frame");
 }
 
-int useChunkedTerrain(Viewer& viewer, bool tintLevels) {
+ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels) {
     ChunkedTerrain terrain;
-    const int status = buildChunkedTerrain(viewer.heightField, 0.0f, 0.0f, 0.0f, terrain);
-    if (status != kChunkedTerrainOk) return status;
+    const ChunkedTerrainStatus status = buildChunkedTerrain(viewer.heightField, 0.0f, 0.0f, 0.0f, terrain);
+    if (status != ChunkedTerrainStatus::Ok) return status;
     viewer.chunked.terrain = std::move(terrain);
     viewer.chunked.farPlane = farPlaneForTerrain(viewer.chunked.terrain);
     viewer.chunked.tintLevels = tintLevels;

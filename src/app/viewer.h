@@ -102,7 +102,7 @@ struct Viewer {
 void initScene(Viewer& viewer);
 
 // Leaves any game mode, prints outOfMemoryLine(what, the field's width and depth) on standard
-// error and ends the process with kOutOfMemoryExitStatus (255).
+// error and ends the process with kExitFailure (255).
 [[noreturn]] void exitOutOfMemory(Viewer& viewer, const char* what);
 
 // With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
@@ -112,8 +112,8 @@ void markFirstFrameDrawn();
 // For a named heightmap, once it is loaded and rescaled: builds the chunks of viewer.heightField
 // and makes every scene set-up and frame from then on use them instead of the single list, with
 // the levels tinted when tintLevels is set. Returns buildChunkedTerrain's status; on failure
-// (kChunkedTerrainOutOfMemory for a map too large for the memory) the viewer is unchanged.
-int useChunkedTerrain(Viewer& viewer, bool tintLevels);
+// (ChunkedTerrainStatus::OutOfMemory for a map too large for the memory) the viewer is unchanged.
+ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels);
 
 // Normal-key handling: Esc quits at once, or after the function keys queued before it have been
 // acted on; every other key does nothing.

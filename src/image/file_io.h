@@ -24,7 +24,8 @@ enum class OpenFailure {
 // Opens path for reading in binary mode. The open does not wait for a writer, so a FIFO put in
 // place of a file fails at once instead of holding the caller; only a regular file is handed
 // out, since a FIFO or device has no size to check a header against and could feed bytes without
-// end. On failure returns null and, when failure is not null, says why.
+// end. On failure returns null and, when failure is not null, says why; after CannotOpen, errno
+// still holds the open's own error (ENOENT, EACCES, ELOOP ...).
 FileHandle openRegularFile(const char* path, OpenFailure* failure = nullptr);
 
 // Bytes of one part of a file to write.

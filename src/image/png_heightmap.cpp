@@ -78,24 +78,24 @@ uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixe
 // Checks the IHDR chunk straight from the bytes, before libpng is started: the sample limit, the
 // kinds of image this reader knows, and whether the file can hold the pixels at all. A file whose
 // first chunk is not a whole IHDR is left to libpng, which refuses it.
-PngHeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
+HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
     // Signature (8), length (4), "IHDR" (4), 13 data bytes, CRC (4).
     if (size < 33 || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
-        return PngHeightmapStatus::Ok;
+        return HeightmapStatus::Ok;
     }
     const uint64_t width = bigEndian32(bytes + 16);
     const uint64_t height = bigEndian32(bytes + 20);
     const int bitDepth = bytes[24];
     const int colourType = bytes[25];
-    if (width * height > kMaxPngHeightmapSamples) return PngHeightmapStatus::TooLarge;
+    if (width * height > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
     if (!validBitDepth(colourType, bitDepth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1) {
-        return PngHeightmapStatus::Unsupported;
+        return HeightmapStatus::Unsupported;
     }
     // Zero sizes are libpng's to refuse.
     const uint64_t dataBytes =
         filteredDataBytes(width, height, uint64_t(storedChannels(colourType)) * uint64_t(bitDepth), bytes[28] == 1);
-    if (dataBytes / kDeflateMaximumRatio > size) return PngHeightmapStatus::CutShort;
-    return PngHeightmapStatus::Ok;
+    if (dataBytes / kDeflateMaximumRatio > size) return HeightmapStatus::CutShort;
+    return HeightmapStatus::Ok;
 }
 
 // Everything the libpng callbacks and the two phases share. Trivially destructible on purpose.
@@ -190,10 +190,10 @@ bool readPixelPhase(png_structp png, const ReadContext& context, uint8_t* pixels
     return true;
 }
 
-PngHeightmapStatus failureStatus(const ReadContext& context) {
-    if (context.outOfMemory) return PngHeightmapStatus::OutOfMemory;
-    if (context.cutShort) return PngHeightmapStatus::CutShort;
-    return PngHeightmapStatus::Corrupt;
+HeightmapStatus failureStatus(const ReadContext& context) {
+    if (context.outOfMemory) return HeightmapStatus::OutOfMemory;
+    if (context.cutShort) return HeightmapStatus::CutShort;
+    return HeightmapStatus::Corrupt;
 }
 
 // Owns libpng's read and info structures.
@@ -226,7 +226,7 @@ int greyLevel(double red, double green, double blue) {
 float unitValue(double sample, double maximum) { return static_cast<float>(sample / maximum); }
 
 // Turns the decoded rows (bottom row first) into heights and colours. May throw std::bad_alloc.
-PngHeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_t>& pixels, DecodedHeightmap& out) {
+HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_t>& pixels, DecodedHeightmap& out) {
     const size_t count = size_t(context.width) * size_t(context.height);
     out.width = static_cast<int32_t>(context.width);
     out.depth = static_cast<int32_t>(context.height);
@@ -236,7 +236,7 @@ PngHeightmapStatus makeHeights(const ReadContext& context, const std::vector<uin
         // Indices are one byte each after unpacking; palette colours and alphas are 8-bit.
         const double maximum = 255.0;
         for (size_t i = 0; i < count; ++i) {
-            if (pixels[i] >= context.paletteSize) return PngHeightmapStatus::Corrupt;
+            if (pixels[i] >= context.paletteSize) return HeightmapStatus::Corrupt;
         }
         const png_byte firstAlpha = context.paletteAlpha[pixels[0]];
         bool alphaVaries = false;
@@ -253,7 +253,7 @@ PngHeightmapStatus makeHeights(const ReadContext& context, const std::vector<uin
                 out.heights[i] = unitValue(greyLevel(colour.red, colour.green, colour.blue), maximum);
             }
         }
-        return PngHeightmapStatus::Ok;
+        return HeightmapStatus::Ok;
     }
 
     const size_t channels = size_t(storedChannels(context.colourType));
@@ -285,7 +285,7 @@ PngHeightmapStatus makeHeights(const ReadContext& context, const std::vector<uin
             out.heights[i] = unitValue(sample(i, 0), maximum);
         }
     }
-    return PngHeightmapStatus::Ok;
+    return HeightmapStatus::Ok;
 }
 
 }  // namespace
@@ -294,17 +294,17 @@ bool hasPngSignature(const uint8_t* bytes, size_t size) {
     return bytes != nullptr && size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
 }
 
-PngHeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out) {
+HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out) {
     out = DecodedHeightmap();
-    if (!hasPngSignature(bytes, size)) return PngHeightmapStatus::NotPng;
-    const PngHeightmapStatus headerStatus = checkHeaderBytes(bytes, size);
-    if (headerStatus != PngHeightmapStatus::Ok) return headerStatus;
+    if (!hasPngSignature(bytes, size)) return HeightmapStatus::NotAnImage;
+    const HeightmapStatus headerStatus = checkHeaderBytes(bytes, size);
+    if (headerStatus != HeightmapStatus::Ok) return headerStatus;
 
     ReadContext context;
     context.bytes = bytes;
     context.size = size;
     PngReader reader(context);
-    if (reader.png() == nullptr || reader.info() == nullptr) return PngHeightmapStatus::OutOfMemory;
+    if (reader.png() == nullptr || reader.info() == nullptr) return HeightmapStatus::OutOfMemory;
     png_structp png = reader.png();
     png_set_read_fn(png, &context, readBytes);
     // Width and height each at most the sample limit; libpng refuses larger ones in IHDR.
@@ -318,38 +318,25 @@ PngHeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, Decoded
     if (!readHeaderPhase(png, reader.info(), context)) return failureStatus(context);
 
     const uint64_t count = uint64_t(context.width) * uint64_t(context.height);
-    if (count == 0) return PngHeightmapStatus::Corrupt;
-    if (count > kMaxPngHeightmapSamples) return PngHeightmapStatus::TooLarge;
+    if (count == 0) return HeightmapStatus::Corrupt;
+    if (count > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
     const int channels = storedChannels(context.colourType);
-    if (channels == 0 || !validBitDepth(context.colourType, context.bitDepth)) return PngHeightmapStatus::Unsupported;
+    if (channels == 0 || !validBitDepth(context.colourType, context.bitDepth)) return HeightmapStatus::Unsupported;
     const size_t expectedRowBytes = size_t(context.width) * size_t(channels) * (context.bitDepth == 16 ? 2 : 1);
-    if (context.rowBytes != expectedRowBytes) return PngHeightmapStatus::Corrupt;
-    if (context.colourType == PNG_COLOR_TYPE_PALETTE && context.paletteSize == 0) return PngHeightmapStatus::Corrupt;
+    if (context.rowBytes != expectedRowBytes) return HeightmapStatus::Corrupt;
+    if (context.colourType == PNG_COLOR_TYPE_PALETTE && context.paletteSize == 0) return HeightmapStatus::Corrupt;
 
     DecodedHeightmap decoded;
     try {
         std::vector<uint8_t> pixels(context.rowBytes * context.height);
         if (!readPixelPhase(png, context, pixels.data())) return failureStatus(context);
-        const PngHeightmapStatus status = makeHeights(context, pixels, decoded);
-        if (status != PngHeightmapStatus::Ok) return status;
+        const HeightmapStatus status = makeHeights(context, pixels, decoded);
+        if (status != HeightmapStatus::Ok) return status;
     } catch (const std::bad_alloc&) {
-        return PngHeightmapStatus::OutOfMemory;
+        return HeightmapStatus::OutOfMemory;
     } catch (const std::length_error&) {
-        return PngHeightmapStatus::OutOfMemory;
+        return HeightmapStatus::OutOfMemory;
     }
     out = std::move(decoded);
-    return PngHeightmapStatus::Ok;
-}
-
-const char* pngHeightmapStatusReason(PngHeightmapStatus status) {
-    switch (status) {
-        case PngHeightmapStatus::Ok: return "no error";
-        case PngHeightmapStatus::NotPng: return "not a TGA or PNG";
-        case PngHeightmapStatus::CutShort: return "file is cut short";
-        case PngHeightmapStatus::Corrupt: return "file is corrupt";
-        case PngHeightmapStatus::TooLarge: return "too large";
-        case PngHeightmapStatus::OutOfMemory: return "not enough memory";
-        case PngHeightmapStatus::Unsupported: return "unsupported type";
-    }
-    return "unknown error";
+    return HeightmapStatus::Ok;
 }

@@ -3,19 +3,11 @@
 // colour-corrected (gAMA, sRGB, iCCP and cHRM are ignored). No GL, no file access, nothing printed.
 #pragma once
 
+#include "image/heightmap_status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-enum class PngHeightmapStatus {
-    Ok,           // decoded
-    NotPng,       // no PNG signature (zero bytes included)
-    CutShort,     // the data ends before IEND, or is too short to hold the pixels its header promises
-    Corrupt,      // a bad CRC in a critical chunk, bad compressed data, a palette index past the palette, ...
-    TooLarge,     // the header claims more than kMaxPngHeightmapSamples samples
-    OutOfMemory,  // memory for the pixels, the heights or libpng's buffers cannot be obtained
-    Unsupported,  // the header's bit depth, colour type, compression, filter or interlace method is unknown
-};
 
 // Largest map accepted, 8192 x 8192 samples, the same limit as the TGA path's height field.
 constexpr size_t kMaxPngHeightmapSamples = size_t(1) << 26;
@@ -44,9 +36,10 @@ bool hasPngSignature(const uint8_t* bytes, size_t size);
 //    and the pixel read as grey or RGB. A tRNS colour key on a grey or RGB picture is ignored.
 // All arithmetic in double, each result stored as a float. Interlaced files are read the same.
 // The sizes are checked from the header before any pixel memory is taken. On any status other
-// than Ok, out is left empty (zero sizes, no samples).
-PngHeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out);
-
-// One line of plain text for a status, for messages such as "cannot read heightmap 'x': <reason>":
-// "file is cut short", "too large", "not a TGA or PNG", "unsupported type", ...
-const char* pngHeightmapStatusReason(PngHeightmapStatus status);
+// than Ok, out is left empty (zero sizes, no samples). Returns Ok, NotAnImage (no PNG signature,
+// zero bytes included), CutShort (the data ends before IEND, or is too short to hold the pixels
+// its header promises), Corrupt (a bad CRC in a critical chunk, bad compressed data, a palette
+// index past the palette, zero sizes ...), TooManySamples (more than kMaxPngHeightmapSamples),
+// OutOfMemory (the pixels, the heights or libpng's buffers), or Unsupported (a bit depth, colour
+// type, compression, filter or interlace method the format does not define).
+HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out);

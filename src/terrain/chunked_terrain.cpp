@@ -223,11 +223,11 @@ int terrainListTriangleCounter(const HeightField& field) {
     return int(counter);
 }
 
-int buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain, int chunkQuads,
-                        int threadCount) {
+ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
+                                         int chunkQuads, int threadCount) {
     terrain = ChunkedTerrain();
-    if (!hasConsistentHeights(field)) return kChunkedTerrainNoField;
-    if (chunkQuads < 2 || chunkQuads > 128 || (chunkQuads & (chunkQuads - 1)) != 0) return kChunkedTerrainBadChunkSize;
+    if (!hasConsistentHeights(field)) return ChunkedTerrainStatus::NoField;
+    if (chunkQuads < 2 || chunkQuads > 128 || (chunkQuads & (chunkQuads - 1)) != 0) return ChunkedTerrainStatus::BadChunkSize;
 
     try {
         ChunkedTerrain built;
@@ -257,7 +257,7 @@ int buildChunkedTerrain(const HeightField& field, float x, float y, float z, Chu
         const int quadsAcross = width - 1, quadsDown = depth - 1;
         if (quadsAcross <= 0 || quadsDown <= 0) {
             terrain = std::move(built);
-            return kChunkedTerrainOk;
+            return ChunkedTerrainStatus::Ok;
         }
         built.chunkColumns = (quadsAcross + chunkQuads - 1) / chunkQuads;
         built.chunkRows = (quadsDown + chunkQuads - 1) / chunkQuads;
@@ -268,8 +268,9 @@ int buildChunkedTerrain(const HeightField& field, float x, float y, float z, Chu
         inputs.shiftY = y;
         inputs.shiftZ = z;
         // The single list's placement and texture coordinates (terrain_mesh.cpp), step for step.
-        inputs.left = static_cast<float>(width) / 2.0f - static_cast<float>(width);
-        inputs.top = static_cast<float>(depth) / 2.0f;
+        const GridPlacement placement = gridPlacement(width, depth);
+        inputs.left = placement.left;
+        inputs.top = placement.top;
         const float ds = 1.0f / static_cast<float>(width);
         const float dt = 1.0f / static_cast<float>(depth);
         inputs.columnS.resize(size_t(width));
@@ -334,14 +335,14 @@ int buildChunkedTerrain(const HeightField& field, float x, float y, float z, Chu
             }
         };
         WorkerPool::shared().run(workers, [&](unsigned) { work(); });
-        if (failed) return kChunkedTerrainOutOfMemory;
+        if (failed) return ChunkedTerrainStatus::OutOfMemory;
         terrain = std::move(built);
     } catch (const std::bad_alloc&) {
-        return kChunkedTerrainOutOfMemory;
+        return ChunkedTerrainStatus::OutOfMemory;
     } catch (const std::length_error&) {
-        return kChunkedTerrainOutOfMemory;
+        return ChunkedTerrainStatus::OutOfMemory;
     }
-    return kChunkedTerrainOk;
+    return ChunkedTerrainStatus::Ok;
 }
 
 ChunkVertex chunkVertex(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int level, int index) {

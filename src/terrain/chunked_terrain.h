@@ -37,11 +37,13 @@ constexpr int kEdgeFirstRow = 2;      // north of the grid's first row: largest 
 constexpr int kEdgeLastRow = 3;       // smallest z
 constexpr int kChunkEdges = 4;
 
-// Status codes of buildChunkedTerrain.
-constexpr int kChunkedTerrainOk = 0;
-constexpr int kChunkedTerrainNoField = -1;       // no field, or its arrays do not match its size
-constexpr int kChunkedTerrainBadChunkSize = -2;  // chunkQuads not a power of two in 2..128
-constexpr int kChunkedTerrainOutOfMemory = -3;
+// Results of buildChunkedTerrain.
+enum class ChunkedTerrainStatus {
+    Ok,
+    NoField,        // no field, or its arrays do not match its size
+    BadChunkSize,   // chunkQuads not a power of two in 2..128
+    OutOfMemory,    // the chunks' arrays cannot be had
+};
 
 // One level of one chunk: the grid points it keeps and where its vertices start.
 struct ChunkLevel {
@@ -91,9 +93,9 @@ struct ChunkedTerrain {
 
 // Builds the chunks of the field, shifted by (x, y, z) like buildTerrainList. Colours and
 // normals are used when their arrays match the field's size. A field of one row or one column
-// has no quads and no chunks. Returns a status code; on failure terrain is left empty.
+// has no quads and no chunks. On failure terrain is left empty.
 // Uses up to threadCount threads (0: the hardware's); the result does not depend on it.
-int buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
+ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
                         int chunkQuads = kChunkQuads, int threadCount = 0);
 
 // The figure buildTerrainList prints for the field ("%d triangles created"): 2 x depth + 4 +

@@ -368,14 +368,14 @@ std::string plainFilePath(const char* path) {
     return path[0] == '/' ? std::string(path) : std::string("./") + path;
 }
 
-ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInfo& info, const GdalMessages& messages,
-                           std::string& reason, size_t maxSamples) {
+HeightmapStatus readRaster(const char* path, HeightField& field, ElevationMapInfo& info, const GdalMessages& messages,
+                           std::string& reason) {
     GDALDriverH driver = GDALIdentifyDriverEx(path, GDAL_OF_RASTER | GDAL_OF_VECTOR, nullptr, nullptr);
     if (driver == nullptr) {
         reason = messages.firstFailure();
-        return ElevationStatus::CannotOpen;
+        return HeightmapStatus::Corrupt;
     }
-    if (GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) == nullptr) return ElevationStatus::NoRasterBand;
+    if (GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) == nullptr) return HeightmapStatus::NoRasterBand;
     const char* allowed[2] = {GDALGetDriverShortName(driver), nullptr};
     // Opened as either kind, so that a file of a driver that reads both and holds only vectors is
     // told apart (no band) from one GDAL cannot read.
@@ -383,20 +383,20 @@ ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInf
         GDALOpenEx(path, GDAL_OF_RASTER | GDAL_OF_VECTOR | GDAL_OF_READONLY, allowed, nullptr, nullptr));
     if (!dataset) {
         reason = messages.firstFailure();
-        return ElevationStatus::CannotOpen;
+        return HeightmapStatus::Corrupt;
     }
     GDALDatasetH handle = static_cast<GDALDatasetH>(dataset.get());
-    if (GDALGetRasterCount(handle) < 1) return ElevationStatus::NoRasterBand;
+    if (GDALGetRasterCount(handle) < 1) return HeightmapStatus::NoRasterBand;
     GDALRasterBandH band = GDALGetRasterBand(handle, 1);
     const int columns = GDALGetRasterBandXSize(band);
     const int rows = GDALGetRasterBandYSize(band);
-    if (columns < 1 || rows < 1) return ElevationStatus::NoRasterBand;
-    if (uint64_t(columns) * uint64_t(rows) > maxSamples) return ElevationStatus::TooLarge;
-    if (GDALDataTypeIsComplex(GDALGetRasterDataType(band))) return ElevationStatus::Unsupported;
+    if (columns < 1 || rows < 1) return HeightmapStatus::NoRasterBand;
+    if (uint64_t(columns) * uint64_t(rows) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
+    if (GDALDataTypeIsComplex(GDALGetRasterDataType(band))) return HeightmapStatus::Unsupported;
     const double metresPerUnit = metresPerHeightUnit(GDALGetRasterUnitType(band));
     if (metresPerUnit == 0.0) {
         reason = std::string("heights in an unknown unit '") + GDALGetRasterUnitType(band) + "'";
-        return ElevationStatus::Unsupported;
+        return HeightmapStatus::Unsupported;
     }
     int hasScale = FALSE, hasOffset = FALSE, hasNodata = FALSE;
     double scale = GDALGetRasterScale(band, &hasScale);
@@ -420,32 +420,32 @@ ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInf
         if (!warpTarget(handle, reference, grid, columns, rows, target)) {
             reason = messages.firstFailure();
             if (reason.empty()) reason = "cannot warp the map to a metric projection";
-            return ElevationStatus::Unsupported;
+            return HeightmapStatus::Unsupported;
         }
-        if (uint64_t(target.columns) * uint64_t(target.rows) > maxSamples) return ElevationStatus::TooLarge;
+        if (uint64_t(target.columns) * uint64_t(target.rows) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
         fieldColumns = target.columns;
         fieldRows = target.rows;
     }
 
     const size_t count = size_t(fieldColumns) * size_t(fieldRows);
     std::vector<uint8_t> valid;
-    if (!allocateArray(field.heights, count) || !allocateArray(valid, count)) return ElevationStatus::OutOfMemory;
+    if (!allocateArray(field.heights, count) || !allocateArray(valid, count)) return HeightmapStatus::OutOfMemory;
     if (grid.georeferenced && grid.needsWarp) {
         if (!warpInto(handle, target, hasNodata != FALSE, nodataValue, field.heights.data())) {
             reason = messages.firstFailure();
-            return ElevationStatus::Unreadable;
+            return HeightmapStatus::Corrupt;
         }
     } else if (GDALRasterIOEx(band, GF_Read, 0, 0, columns, rows, field.heights.data(), columns, rows, GDT_Float32, 0, 0,
                               nullptr) != CE_None) {
         reason = messages.firstFailure();
-        return ElevationStatus::Unreadable;
+        return HeightmapStatus::Corrupt;
     }
 
     const size_t holes = convertToMetres(field.heights, valid, hasNodata != FALSE, nodata, scale, offset, metresPerUnit);
-    if (holes == count) return ElevationStatus::NoHeights;
+    if (holes == count) return HeightmapStatus::NoHeights;
     if (holes > 0 && !fillHoles(field.heights, valid, fieldColumns, fieldRows)) {
         reason = messages.firstFailure();
-        return ElevationStatus::OutOfMemory;
+        return HeightmapStatus::OutOfMemory;
     }
     reverseRows(field.heights, fieldColumns, fieldRows);
 
@@ -461,7 +461,7 @@ ElevationStatus readRaster(const char* path, HeightField& field, ElevationMapInf
     info.lowest = *lowest;
     info.highest = *highest;
     info.holesFilled = holes;
-    return ElevationStatus::Ok;
+    return HeightmapStatus::Ok;
 }
 
 }  // namespace
@@ -477,13 +477,12 @@ bool isGdalElevationFile(const char* path) {
     return std::strcmp(name, "TGA") != 0 && std::strcmp(name, "PNG") != 0;
 }
 
-ElevationStatus loadElevationRaster(const char* path, HeightField& field, ElevationMapInfo& info, std::string& reason,
-                                    size_t maxSamples) {
+HeightmapStatus loadElevationRaster(const char* path, HeightField& field, ElevationMapInfo& info, std::string& reason) {
     if (field.loaded()) freeHeightField(field);
     reason.clear();
     const GdalMessages messages;
     registerDrivers();
-    const ElevationStatus status = readRaster(plainFilePath(path).c_str(), field, info, messages, reason, maxSamples);
-    if (status != ElevationStatus::Ok) freeHeightField(field);
+    const HeightmapStatus status = readRaster(plainFilePath(path).c_str(), field, info, messages, reason);
+    if (status != HeightmapStatus::Ok) freeHeightField(field);
     return status;
 }

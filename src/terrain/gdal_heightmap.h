@@ -4,6 +4,7 @@
 // collected into the reason string).
 #pragma once
 
+#include "image/heightmap_status.h"
 #include "terrain/height_field.h"
 
 #include <cstddef>
@@ -29,18 +30,6 @@ struct ElevationMapInfo {
     size_t holesFilled = 0;
 };
 
-// Why an elevation raster gave no field.
-enum class ElevationStatus {
-    Ok,
-    CannotOpen,    // GDAL cannot open the file as a raster (reason: GDAL's message)
-    NoRasterBand,  // the file holds no raster band (a vector-only file among them)
-    Unreadable,    // the samples cannot be read: a corrupt or cut short file (reason: GDAL's message)
-    Unsupported,   // a band of complex numbers, a height unit other than metres or feet, ...
-    TooLarge,      // more samples than maxSamples, from the header (or after the warp)
-    NoHeights,     // every sample is nodata or NaN
-    OutOfMemory,   // the field's storage cannot be had
-};
-
 // Largest GDAL block cache, in bytes: enough for the tiles of a few rows of a large tiled map.
 constexpr size_t kElevationBlockCacheBytes = size_t(64) << 20;
 
@@ -56,8 +45,15 @@ bool isGdalElevationFile(const char* path);
 // spacing in metres: a projected one at its linear unit in metres when its pixels are square;
 // a geographic one (degrees), or one whose pixels are not square or not north-up, is warped
 // (bilinear) to a transverse Mercator projection centred on the map with square samples of the
-// same area. A map of more than maxSamples samples is refused from its header. On failure the
-// field holds no samples and reason says why in one line (GDAL's own message when it gave one,
-// else empty); info is filled on success.
-ElevationStatus loadElevationRaster(const char* path, HeightField& field, ElevationMapInfo& info,
-                                    std::string& reason, size_t maxSamples = kMaxHeightFieldSamples);
+// same area. Returns, besides Ok:
+//  - Corrupt: GDAL cannot open the file as a raster, or cannot read its samples (reason: GDAL's
+//    message);
+//  - NoRasterBand: the file holds no raster band (a vector-only file among them);
+//  - Unsupported: a band of complex numbers, a height unit other than metres or feet, a map that
+//    cannot be warped to a metric projection;
+//  - TooManySamples: more than kMaxHeightFieldSamples samples, from the header (or after the warp);
+//  - NoHeights: every sample is nodata or NaN;
+//  - OutOfMemory: the field's storage cannot be had.
+// On failure the field holds no samples and reason says why in one line (GDAL's own message when
+// it gave one, else empty); info is filled on success.
+HeightmapStatus loadElevationRaster(const char* path, HeightField& field, ElevationMapInfo& info, std::string& reason);

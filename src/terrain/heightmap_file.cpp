@@ -1,17 +1,18 @@
-// Heightmap files of either format: the format chosen by the first bytes, the sizes checked from
-// the header before anything is allocated, then the PNG decoder or the TGA reader.
+// Heightmap files of every format: the format chosen by the content, the sizes checked from the
+// header before anything is allocated, then the PNG decoder, the TGA reader or GDAL.
 #include "terrain/heightmap_file.h"
 
 #include "image/file_io.h"
 #include "image/png_heightmap.h"
 #include "image/tga.h"
 #include "terrain/array_allocation.h"
-#include "terrain/normals.h"
-#include "timing/startup_times.h"
+#include "terrain/gdal_heightmap.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -46,74 +47,97 @@ bool beginsAnImage(const uint8_t* bytes, size_t count) {
     return true;
 }
 
-HeightmapFileStatus pngStatus(PngHeightmapStatus status) {
-    switch (status) {
-        case PngHeightmapStatus::Ok: return HeightmapFileStatus::Ok;
-        case PngHeightmapStatus::NotPng: return HeightmapFileStatus::NotAnImage;
-        case PngHeightmapStatus::CutShort: return HeightmapFileStatus::CutShort;
-        case PngHeightmapStatus::Corrupt: return HeightmapFileStatus::Corrupt;
-        case PngHeightmapStatus::TooLarge: return HeightmapFileStatus::TooLarge;
-        case PngHeightmapStatus::OutOfMemory: return HeightmapFileStatus::OutOfMemory;
-        case PngHeightmapStatus::Unsupported: return HeightmapFileStatus::Unsupported;
-    }
-    return HeightmapFileStatus::Corrupt;
+// float(b / 255.0) for every byte b, the division in double.
+const std::array<float, 256>& byteQuotients() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> quotients {};
+        for (int b = 0; b < 256; ++b) quotients[size_t(b)] = static_cast<float>(b / 255.0);
+        return quotients;
+    }();
+    return table;
 }
 
-HeightmapFileStatus fieldStatus(HeightFieldStatus status) {
-    switch (status) {
-        case HeightFieldStatus::Ok: return HeightmapFileStatus::Ok;
-        case HeightFieldStatus::OutOfMemory: return HeightmapFileStatus::OutOfMemory;
-        case HeightFieldStatus::NoHeights:
-        case HeightFieldStatus::Unreadable: return HeightmapFileStatus::Unsupported;
+// The field of a TGA image read whole: the rules of the TGA heightmap, with the image converted
+// to grey in place when it has 24 bits per pixel.
+HeightmapStatus fieldFromTgaImage(HeightField& field, TgaImage& image) {
+    int bytes = image.bitsPerPixel / 8;
+    // Depths below 8 bits have no byte to take a height from.
+    if (bytes == 0 || image.pixels.empty()) return HeightmapStatus::Unsupported;
+    if (bytes == 3) {
+        // The conversion leaves the image as it was when it cannot get its grey buffer (one byte
+        // per sample, so a map beyond the sample limit is refused here already); reading 3-byte
+        // pixels as 1-byte ones would then give garbage, so that is an allocation failure.
+        if (!convertTgaToGreyscale(image, kMaxHeightFieldSamples) || image.bitsPerPixel != 8) return HeightmapStatus::OutOfMemory;
+        bytes = 1;
     }
-    return HeightmapFileStatus::Unsupported;
+
+    field.width = image.width;
+    field.depth = image.height;
+    const size_t count = size_t(field.width) * size_t(field.depth);
+    if (!allocateArray(field.heights, count)) return HeightmapStatus::OutOfMemory;
+    if (bytes == 4 && !allocateArray(field.colours, count * 3)) return HeightmapStatus::OutOfMemory;
+
+    // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
+    // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
+    // Every byte b becomes b / 255, divided in double and stored as a float: read from the table
+    // of the 256 quotients, the same bits without a division per sample.
+    const std::array<float, 256>& quotient = byteQuotients();
+    const uint8_t* pixels = image.pixels.data();
+    const size_t stride = size_t(bytes);
+    float* const heights = field.heights.data();
+    for (size_t i = 0; i < count; ++i) heights[i] = quotient[pixels[stride * i + stride - 1]];
+    if (bytes == 4) {
+        float* const colours = field.colours.data();
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t n = 0; n < 3; ++n) colours[3 * i + n] = quotient[pixels[4 * i + n]];
+        }
+    }
+    return HeightmapStatus::Ok;
 }
 
 // The PNG path. header holds the file's first headerCount bytes (the signature among them).
-HeightmapFileStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, const uint8_t* header,
-                            size_t headerCount, int withNormals, size_t maxSamples, bool computeNormals) {
+HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, const uint8_t* header,
+                        size_t headerCount) {
     // The claimed size, straight from IHDR when it is the first chunk, before the file is read.
     if (headerCount >= kPngHeaderBytes && std::memcmp(header + 12, "IHDR", 4) == 0) {
         const uint64_t samples = uint64_t(bigEndian32(header + 16)) * uint64_t(bigEndian32(header + 20));
-        if (samples > maxSamples || samples > kMaxPngHeightmapSamples) return HeightmapFileStatus::TooLarge;
+        if (samples > kMaxHeightFieldSamples || samples > kMaxPngHeightmapSamples)
+            return HeightmapStatus::TooManySamples;
     }
-    if (fileSize > kMaxHeightmapFileBytes) return HeightmapFileStatus::TooLarge;
+    if (fileSize > kMaxHeightmapFileBytes) return HeightmapStatus::FileTooLarge;
 
     // The header read already counts even where the file reports a smaller size (a file of the
     // proc file system reports none).
     std::vector<uint8_t> bytes;
-    if (!allocateArray(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapFileStatus::OutOfMemory;
+    if (!allocateArray(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapStatus::OutOfMemory;
     std::memcpy(bytes.data(), header, headerCount);
     // A file that shrinks while it is read is decoded as far as it goes (and found cut short).
     const size_t read = headerCount + std::fread(bytes.data() + headerCount, 1, bytes.size() - headerCount, file);
     bytes.resize(read);
 
     DecodedHeightmap decoded;
-    const PngHeightmapStatus status = decodePngHeightmap(bytes.data(), bytes.size(), decoded);
+    const HeightmapStatus status = decodePngHeightmap(bytes.data(), bytes.size(), decoded);
     std::vector<uint8_t>().swap(bytes);
-    if (status != PngHeightmapStatus::Ok) return pngStatus(status);
+    if (status != HeightmapStatus::Ok) return status;
 
-    const size_t count = size_t(decoded.width) * size_t(decoded.depth);
-    if (count > maxSamples) return HeightmapFileStatus::TooLarge;
-    if (withNormals != 0 && !allocateArray(field.normals, count)) return HeightmapFileStatus::OutOfMemory;
+    if (size_t(decoded.width) * size_t(decoded.depth) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
     field.width = decoded.width;
     field.depth = decoded.depth;
     field.heights = std::move(decoded.heights);
     field.colours = std::move(decoded.colours);
-    if (withNormals != 0 && computeNormals) computeVertexNormals(field);
-    return HeightmapFileStatus::Ok;
+    return HeightmapStatus::Ok;
 }
 
 // The TGA path: the header read and judged here, the rest by the TGA reader and the height
 // field's own rules.
-HeightmapFileStatus loadTgaFile(HeightField& field, std::FILE* file, int withNormals, size_t maxSamples,
-                                bool computeNormals) {
+HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file) {
     TgaFileSource source(file);
     TgaHeader header;
-    if (readTgaHeader(source, header) != TgaStatus::Ok) return HeightmapFileStatus::CutShort;
-    if (header.colourMapType > 1 || !isTgaImageType(header.imageType)) return HeightmapFileStatus::NotAnImage;
-    if (checkTgaHeader(header) != TgaStatus::Ok) return HeightmapFileStatus::Unsupported;
-    if (uint64_t(header.width) * uint64_t(header.height) > maxSamples) return HeightmapFileStatus::TooLarge;
+    if (readTgaHeader(source, header) != TgaStatus::Ok) return HeightmapStatus::CutShort;
+    if (header.colourMapType > 1 || !isTgaImageType(header.imageType)) return HeightmapStatus::NotAnImage;
+    if (checkTgaHeader(header) != TgaStatus::Ok) return HeightmapStatus::Unsupported;
+    if (uint64_t(header.width) * uint64_t(header.height) > kMaxHeightFieldSamples)
+        return HeightmapStatus::TooManySamples;
 
     TgaImage image;
     image.imageType = header.imageType;
@@ -123,13 +147,13 @@ HeightmapFileStatus loadTgaFile(HeightField& field, std::FILE* file, int withNor
     image.status = readTgaPixels(source, header, image);
     switch (image.status) {
         case TgaStatus::Ok: break;
-        case TgaStatus::OutOfMemory: return HeightmapFileStatus::OutOfMemory;
+        case TgaStatus::OutOfMemory: return HeightmapStatus::OutOfMemory;
         case TgaStatus::ReadError:
-        case TgaStatus::CannotOpen: return HeightmapFileStatus::CutShort;
+        case TgaStatus::CannotOpen: return HeightmapStatus::CutShort;
         case TgaStatus::Unsupported:
-        case TgaStatus::ColourMapped: return HeightmapFileStatus::Unsupported;
+        case TgaStatus::ColourMapped: return HeightmapStatus::Unsupported;
     }
-    return fieldStatus(heightFieldFromTgaImage(field, image, withNormals, maxSamples, computeNormals));
+    return fieldFromTgaImage(field, image);
 }
 
 // Whether the header bytes are a TGA header the reader takes whose pixel data the file holds with
@@ -150,83 +174,48 @@ bool isWholeTgaFile(const uint8_t* bytes, size_t count, uint64_t fileSize) {
     return fileSize >= needed && fileSize <= needed + kTrailingBytes;
 }
 
-HeightmapFileStatus elevationStatus(ElevationStatus status) {
-    switch (status) {
-        case ElevationStatus::Ok: return HeightmapFileStatus::Ok;
-        case ElevationStatus::CannotOpen:
-        case ElevationStatus::Unreadable: return HeightmapFileStatus::Corrupt;
-        case ElevationStatus::NoRasterBand: return HeightmapFileStatus::NoRasterBand;
-        case ElevationStatus::Unsupported: return HeightmapFileStatus::Unsupported;
-        case ElevationStatus::TooLarge: return HeightmapFileStatus::TooLarge;
-        case ElevationStatus::NoHeights: return HeightmapFileStatus::NoHeights;
-        case ElevationStatus::OutOfMemory: return HeightmapFileStatus::OutOfMemory;
+// Why the open failed, from the system's error code.
+HeightmapStatus openFailureStatus(OpenFailure failure, int error) {
+    if (failure == OpenFailure::NotRegular) return HeightmapStatus::NotRegularFile;
+    switch (error) {
+    case EACCES:
+    case EPERM: return HeightmapStatus::PermissionDenied;
+    case ELOOP: return HeightmapStatus::SymbolicLinkLoop;
+    default: return HeightmapStatus::NoSuchFile;
     }
-    return HeightmapFileStatus::Corrupt;
 }
 
-// The GDAL path: heights in metres, normals as for the other formats.
-HeightmapFileStatus loadElevationFile(HeightField& field, const char* path, int withNormals, size_t maxSamples,
-                                      bool computeNormals, HeightmapDetails* details) {
-    HeightmapDetails local;
-    HeightmapDetails& out = details != nullptr ? *details : local;
-    out = HeightmapDetails();
-    out.elevation = true;
-    const HeightmapFileStatus status = elevationStatus(loadElevationRaster(path, field, out.map, out.reason, maxSamples));
-    if (status != HeightmapFileStatus::Ok) return status;
-    if (withNormals != 0) {
-        if (!allocateArray(field.normals, field.heights.size())) return HeightmapFileStatus::OutOfMemory;
-        if (computeNormals) computeVertexNormals(field);
-    }
-    return HeightmapFileStatus::Ok;
-}
-
-HeightmapFileStatus loadFile(HeightField& field, const char* path, int withNormals, size_t maxSamples,
-                             bool computeNormals, HeightmapDetails* details) {
-    if (details != nullptr) *details = HeightmapDetails();
-    if (field.loaded()) freeHeightField(field);
-
+HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails& details) {
     OpenFailure failure = OpenFailure::None;
     const FileHandle file = openRegularFile(path, &failure);
-    if (!file) {
-        return failure == OpenFailure::NotRegular ? HeightmapFileStatus::NotRegularFile
-                                                  : HeightmapFileStatus::CannotOpen;
-    }
+    if (!file) return openFailureStatus(failure, errno);
     struct stat status;
-    if (fstat(fileno(file.get()), &status) != 0) return HeightmapFileStatus::NotRegularFile;
+    if (fstat(fileno(file.get()), &status) != 0) return HeightmapStatus::NotRegularFile;
     const uint64_t fileSize = uint64_t(status.st_size);
 
     uint8_t header[kPngHeaderBytes];
     const size_t headerCount = std::fread(header, 1, sizeof header, file.get());
-    if (headerCount == 0) return HeightmapFileStatus::Empty;
+    if (headerCount == 0) return HeightmapStatus::Empty;
 
-    HeightmapFileStatus result;
-    if (hasPngSignature(header, headerCount)) {
-        result = loadPng(field, file.get(), fileSize, header, headerCount, withNormals, maxSamples, computeNormals);
-    } else if (!isWholeTgaFile(header, headerCount, fileSize) && isGdalElevationFile(path)) {
-        result = loadElevationFile(field, path, withNormals, maxSamples, computeNormals, details);
-    } else if (headerCount < kTgaHeaderBytes) {
-        result = beginsAnImage(header, headerCount) ? HeightmapFileStatus::CutShort : HeightmapFileStatus::NotAnImage;
-    } else if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        result = HeightmapFileStatus::CutShort;
-    } else {
-        result = loadTgaFile(field, file.get(), withNormals, maxSamples, computeNormals);
+    if (hasPngSignature(header, headerCount)) return loadPng(field, file.get(), fileSize, header, headerCount);
+    if (!isWholeTgaFile(header, headerCount, fileSize) && isGdalElevationFile(path)) {
+        details.elevation = true;
+        return loadElevationRaster(path, field, details.map, details.reason);
     }
-    if (result != HeightmapFileStatus::Ok) freeHeightField(field);
-    return result;
+    if (headerCount < kTgaHeaderBytes)
+        return beginsAnImage(header, headerCount) ? HeightmapStatus::CutShort : HeightmapStatus::NotAnImage;
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return HeightmapStatus::CutShort;
+    return loadTgaFile(field, file.get());
 }
 
 }  // namespace
 
-HeightmapFileStatus loadHeightmapFile(HeightField& field, const char* path, int withNormals, size_t maxSamples,
-                                      HeightmapDetails* details) {
-    return loadFile(field, path, withNormals, maxSamples, true, details);
-}
-
-HeightmapFileStatus loadAndScaleHeightmapFile(HeightField& field, const char* path, int withNormals, float minimum,
-                                              float maximum, size_t maxSamples) {
-    const HeightmapFileStatus status = loadFile(field, path, withNormals, maxSamples, false, nullptr);
-    if (status != HeightmapFileStatus::Ok) return status;
-    markStartupPhase("load");
-    scaleHeightField(field, minimum, maximum);
-    return HeightmapFileStatus::Ok;
+HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details) {
+    HeightmapDetails unused;
+    HeightmapDetails& said = details != nullptr ? *details : unused;
+    said = HeightmapDetails();
+    if (field.loaded()) freeHeightField(field);
+    const HeightmapStatus status = loadFile(field, path, said);
+    if (status != HeightmapStatus::Ok) freeHeightField(field);
+    return status;
 }

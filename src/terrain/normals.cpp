@@ -7,6 +7,7 @@
 #include "terrain/normals.h"
 
 #include "parallel/worker_pool.h"
+#include "terrain/array_allocation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -271,4 +272,14 @@ void computeVertexNormals(HeightField& field, unsigned threadCount) {
         }
     };
     WorkerPool::shared().run(workers, work);
+}
+
+bool makeVertexNormals(HeightField& field, unsigned threadCount) {
+    if (!field.loaded()) return true;
+    if (!allocateArray(field.normals, size_t(field.width) * size_t(field.depth))) {
+        std::vector<Vec3>().swap(field.normals);
+        return false;
+    }
+    computeVertexNormals(field, threadCount);
+    return true;
 }

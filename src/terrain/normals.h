@@ -23,3 +23,8 @@ void computeVertexNormalRows(HeightField& field, int firstRow, int endRow);
 // Large fields are shared out over threadCount threads of the worker pool (0: all hardware
 // threads); the normals do not depend on the count.
 void computeVertexNormals(HeightField& field, unsigned threadCount = 0);
+
+// The derivation step after a load and any rescale: allocates the field's width x depth normals
+// and fills them (computeVertexNormals). Returns false, the field then without normals, when their
+// memory cannot be had; a field with no heights is left alone (true).
+bool makeVertexNormals(HeightField& field, unsigned threadCount = 0);

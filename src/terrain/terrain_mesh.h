@@ -57,10 +57,9 @@ TerrainStripLayout visitTerrainStrips(const HeightField& field, float x, float y
 
     const int width = field.width;
     const int depth = field.depth;
-    // World placement: column c at x = c - width / 2, row r at z = depth / 2 - r, halves in float
-    // (128.5 for 257), so the grid is centred on the origin with rows running along -z.
-    const float left = static_cast<float>(width) / 2.0f - static_cast<float>(width);
-    const float top = static_cast<float>(depth) / 2.0f;
+    const GridPlacement placement = gridPlacement(width, depth);
+    const float left = placement.left;
+    const float top = placement.top;
     // Texture coordinates advance by ds per column and dt per strip, accumulated in float, so
     // the last column and row stop one step short of 1.
     const float ds = 1.0f / static_cast<float>(width);

@@ -1,6 +1,8 @@
 // The water sheet: the ring-wave animation over the 64 x 64 grid and the vertices of its cells.
 #include "water/water.h"
 
+#include "terrain/height_field.h"
+
 #include <cmath>
 
 namespace {
@@ -51,9 +53,10 @@ void animateWater(WaterSurface& water) {
 
 WaterPlacement fittedWaterPlacement(int width, int depth, float heightLow, float heightHigh, float levelFraction) {
     WaterPlacement placement;
-    // The mesh's first column lies at x = width / 2 - width, its rows at z = depth / 2 - row.
-    placement.originX = static_cast<float>(width) / 2.0f - static_cast<float>(width);
-    placement.originZ = static_cast<float>(depth) / 2.0f - static_cast<float>(depth - 1);
+    // Over the terrain's grid: from its first column to its last row (the smallest z).
+    const GridPlacement grid = gridPlacement(width, depth);
+    placement.originX = grid.left;
+    placement.originZ = grid.top - static_cast<float>(depth - 1);
     placement.cellX = double(width - 1) / double(kWaterGridSize - 1);
     placement.cellZ = double(depth - 1) / double(kWaterGridSize - 1);
     placement.level = heightLow + (heightHigh - heightLow) * levelFraction;

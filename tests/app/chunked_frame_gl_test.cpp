@@ -108,7 +108,7 @@ TEST_F(ChunkedFrameGl, ChunksCoverWhatTheSingleListCoversAndCullTheRest) {
         singleListBackground.push_back(drawnBackground(viewer, scene));
     }
 
-    ASSERT_EQ(useChunkedTerrain(viewer, false), kChunkedTerrainOk);
+    ASSERT_EQ(useChunkedTerrain(viewer, false), ChunkedTerrainStatus::Ok);
     const ChunkedTerrain& terrain = viewer.chunked.terrain;
     reshape(viewer, kWidth, kHeight);
     // The projection's far plane is the one that reaches the map's far corner from its near one.

@@ -98,8 +98,8 @@ TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
         {{"--bogus"}, UsageProblem::UnknownOption, "'--bogus'"},
         {{"m", "-x"}, UsageProblem::UnknownOption, "'-x'"},
         {{"-"}, UsageProblem::UnknownOption, "'-'"},
-        // glutInit has taken its own options by now; one left over is unknown here.
-        {{"-display", ":0"}, UsageProblem::UnknownOption, "'-display'"},
+        // The toolkit's options are checked for their value only.
+        {{"m", "-geometry"}, UsageProblem::MissingValue, "'-geometry'"},
         {{"m", "--water-level=0.3"}, UsageProblem::UnknownOption, "'--water-level=0.3'"},
         {{"a.png", "b.png"}, UsageProblem::ExtraArgument, "'a.png' and 'b.png'"},
         {{"a.png", "--", "b.png"}, UsageProblem::ExtraArgument, "'b.png'"},
@@ -184,42 +184,50 @@ TEST(ViewerCommandLine, ElevationOptions) {
     EXPECT_EQ(parseTexgen({"m", "--exaggeration", "0"}).problem, UsageProblem::OutOfRange);
 }
 
-// Help and version are decided the same way before glutInit (raw argv, GLUT's options present)
-// and after it, except that the scan before steps over the values of GLUT's options.
-TEST(ViewerCommandLine, HelpAndVersionBeforeAndAfterTheToolkit) {
+// The whole line is parsed before the toolkit starts: help and version win over anything, and
+// the toolkit's own options (taken by glutInit afterwards) are stepped over with their values,
+// never taken for a request, an option or the heightmap.
+TEST(ViewerCommandLine, HelpVersionAndTheToolkitsOptions) {
     struct Case {
         std::vector<const char*> arguments;
-        CommandLineAction beforeToolkit;
-        CommandLineAction afterToolkit;
+        CommandLineAction action;
+        const char* heightmap;
+        UsageProblem problem;
     };
     const CommandLineAction run = CommandLineAction::Run, help = CommandLineAction::ShowHelp,
                             version = CommandLineAction::ShowVersion, refused = CommandLineAction::UsageError;
+    const UsageProblem none = UsageProblem::None;
     const Case cases[] = {
-        {{"--help"}, help, help},
-        {{"-h"}, help, help},
-        {{"--version"}, version, version},
-        {{"--version", "--help"}, version, version},   // the first one wins
-        {{"--bogus", "a", "b", "--help"}, help, help},  // and wins over any usage error
-        {{"m", "--height-range", "9", "3", "--version"}, version, version},
-        {{"--", "--help"}, run, run},
-        // Before glutInit a display's name is stepped over, never a request; glutInit then takes
-        // the pair out, so the parse after it never sees them.
-        {{"-display", ":1", "--help"}, help, help},
-        {{"-display", "--help"}, run, help},
-        {{"-geometry", "640x480+0+0", "-sync", "--version"}, version, version},
-        {{"--height-range", "--help", "5"}, run, refused},
-        {{"--bogus"}, run, refused},   // usage errors are left for after glutInit
-        {{"a", "b"}, run, refused},
-        {{}, run, run},
+        {{"--help"}, help, "", none},
+        {{"-h"}, help, "", none},
+        {{"--version"}, version, "", none},
+        {{"--version", "--help"}, version, "", none},   // the first one wins
+        {{"--bogus", "a", "b", "--help"}, help, "", none},  // and wins over any usage error
+        {{"m", "--height-range", "9", "3", "--version"}, version, "", none},
+        {{"--", "--help"}, run, "--help", none},
+        // A display's name is a value, never a request or a heightmap.
+        {{"-display", ":1", "--help"}, help, "", none},
+        {{"-display", "--help"}, run, "", none},
+        {{"-geometry", "640x480+0+0", "-sync", "--version"}, version, "", none},
+        {{"-display", ":1", "alps.png", "-iconic"}, run, "alps.png", none},
+        {{"-geometry", "800x600", "-direct", "-indirect", "-gldebug", "-sync", "m.tga"}, run, "m.tga", none},
+        {{"m.tga", "-display"}, refused, "", UsageProblem::MissingValue},
+        {{"--height-range", "--help", "5"}, refused, "", UsageProblem::BadNumber},
+        {{"--bogus"}, refused, "", UsageProblem::UnknownOption},
+        {{"a", "b"}, refused, "", UsageProblem::ExtraArgument},
+        {{"-display", ":1", "a", "b"}, refused, "", UsageProblem::ExtraArgument},
+        {{}, run, "", none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
-        const Argv line("terrain-viewer", c.arguments);
-        const ViewerCommandLine before = scanBeforeToolkit(line.argc(), line.argv());
-        EXPECT_EQ(before.action, c.beforeToolkit);
-        EXPECT_EQ(before.problem, UsageProblem::None);
-        EXPECT_EQ(parseViewer(c.arguments).action, c.afterToolkit);
+        const ViewerCommandLine commandLine = parseViewer(c.arguments);
+        EXPECT_EQ(commandLine.action, c.action);
+        EXPECT_EQ(commandLine.problem, c.problem);
+        if (c.action == run) {
+            EXPECT_EQ(commandLine.options.heightmapPath, c.heightmap);
+        }
     }
+    EXPECT_EQ(parseViewer({"m.tga", "-display"}).error, "terrain-viewer: '-display' needs a value");
 }
 
 // Runs printCommandLineOutcome into two memory streams.

@@ -1,6 +1,6 @@
 // Data folder resolution (build tree, installed, none), and the demo folder's place and creation.
 #include "app/data_paths.h"
-#include "temp_folder.h"
+#include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+
+using test_support::ScratchDirectory;
 
 // An existence predicate over a fixed set of paths, as PathExists sees them.
 PathExists existing(std::set<std::string> paths) {
@@ -70,14 +72,13 @@ TEST(DataFolders, DemoHeightmap) {
 // The real predicate on a real tree: an installed layout, with a regular file called "textures"
 // beside the executable and in the working directory, neither of which is a folder.
 TEST(DataFolders, RegularFilesNamedTexturesAreNoFolders) {
-    TempFolder root;
-    const std::string executable = root.writeFile("bin/terrain-viewer");
-    root.writeFile("bin/textures");
+    ScratchDirectory root;   // left for "work" below; the working directory comes back at the end
+    const std::string executable = root.makeFile("bin/terrain-viewer");
+    root.makeFile("bin/textures");
     root.makeFolder("share/heightmapped-terrain/textures");
-    root.writeFile("share/heightmapped-terrain/heightmap/Four Big Mountains.tga");
-    root.writeFile("work/textures");
+    root.makeFile("share/heightmapped-terrain/heightmap/Four Big Mountains.tga");
+    root.makeFile("work/textures");
 
-    WorkingDirectoryGuard guard;
     std::filesystem::current_path(root.path() + "/work");
     const std::string installed = root.path() + "/bin/../share/heightmapped-terrain/";
     EXPECT_EQ(texturesFolder(SceneSource::NamedHeightmap, executable, pathExists), installed + "textures/");
@@ -128,7 +129,7 @@ mode_t permissionsOf(const std::string& path) {
 }
 
 TEST(DemoFolder, MadeLikeMkdirP) {
-    TempFolder root;
+    ScratchDirectory root(ScratchDirectory::Enter::No);
     const mode_t mask = umask(022);
     umask(mask);
     const std::string folder = root.path() + "/data//heightmapped-terrain/demo/";
@@ -146,8 +147,8 @@ TEST(DemoFolder, MadeLikeMkdirP) {
 }
 
 TEST(DemoFolder, RefusedBelowOrAtARegularFile) {
-    TempFolder root;
-    const std::string file = root.writeFile("file");
+    ScratchDirectory root(ScratchDirectory::Enter::No);
+    const std::string file = root.makeFile("file");
     EXPECT_EQ(makeFolders(file + "/heightmapped-terrain/demo/", 0700), ENOTDIR);
     EXPECT_EQ(makeFolders(file, 0700), ENOTDIR);
     EXPECT_EQ(makeFolders(file + "/", 0700), ENOTDIR);
@@ -156,13 +157,12 @@ TEST(DemoFolder, RefusedBelowOrAtARegularFile) {
 }
 
 TEST(DemoFolder, EnteredOrOneLineWhy) {
-    TempFolder root;
-    WorkingDirectoryGuard guard;
+    ScratchDirectory root;   // enterDemoFolder moves the working directory; it comes back at the end
     const std::string folder = demoFolderPath((root.path() + "/data").c_str(), nullptr);
     EXPECT_EQ(enterDemoFolder(folder), "");
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
 
-    const std::string file = root.writeFile("file");
+    const std::string file = root.makeFile("file");
     const std::string below = demoFolderPath(file.c_str(), nullptr);
     EXPECT_EQ(enterDemoFolder(below), "terrain-viewer: cannot create the demo folder '" + below +
                                           "': " + std::strerror(ENOTDIR));

@@ -35,7 +35,7 @@ TEST(Viewer, ChunksTakeOverOnlyOnceBuilt) {
     EXPECT_FALSE(viewer.chunked.active);
     EXPECT_EQ(farPlane(viewer), 1000.0);   // the default scene's
     // Nothing to build from: the viewer stays on the single list.
-    EXPECT_EQ(useChunkedTerrain(viewer, true), kChunkedTerrainNoField);
+    EXPECT_EQ(useChunkedTerrain(viewer, true), ChunkedTerrainStatus::NoField);
     EXPECT_FALSE(viewer.chunked.active);
     EXPECT_FALSE(viewer.chunked.tintLevels);
     EXPECT_EQ(farPlane(viewer), 1000.0);
@@ -46,7 +46,7 @@ TEST(Viewer, ChunksTakeOverOnlyOnceBuilt) {
     viewer.heightField.heights.assign(4500, 1.0f);
     viewer.heightField.normals.resize(4500);
     computeVertexNormals(viewer.heightField);
-    ASSERT_EQ(useChunkedTerrain(viewer, true), kChunkedTerrainOk);
+    ASSERT_EQ(useChunkedTerrain(viewer, true), ChunkedTerrainStatus::Ok);
     EXPECT_TRUE(viewer.chunked.active);
     EXPECT_TRUE(viewer.chunked.tintLevels);
     EXPECT_EQ(viewer.chunked.terrain.singleListTriangleCounter, 2 * 3 + 4 + 2 * 1500 * 2);

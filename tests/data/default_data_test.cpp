@@ -3,14 +3,11 @@
 // build wrote next to the viewer; and that two more runs of the generator give those same bytes.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <numeric>
 #include <string>
@@ -18,10 +15,14 @@
 
 #include "image/bmp.h"
 #include "image/tga.h"
+#include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::ScratchDirectory;
 
 constexpr int kSize = 256;
 const char* const kHeightmapName = "heightmap/Four Big Mountains.tga";
@@ -35,11 +36,6 @@ constexpr int kFloodedBelow = 64;  // 10 / 40 * 255 = 63.75
 constexpr int kSheetFirstColumn = 60, kSheetLastColumn = 211;
 constexpr int kSheetFirstRow = 45, kSheetLastRow = 196;
 
-std::vector<uint8_t> readFile(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
 uint32_t littleEndian(const std::vector<uint8_t>& bytes, size_t at, int count) {
     uint32_t value = 0;
     for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + static_cast<size_t>(i)];
@@ -51,25 +47,6 @@ bool runGenerator(const fs::path& directory) {
         std::string("\"") + TERRAIN_BINARY_DIR + "/make-default-data\" \"" + directory.string() + "\"";
     return std::system(command.c_str()) == 0;
 }
-
-// A fresh directory under the system's temporary folder, removed with the object.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "terrain-default-data-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The data the build wrote into its own folder (the default-data target), as the viewer finds it
 // when run from there.
@@ -362,7 +339,7 @@ TEST_F(DefaultData, TilesHaveTheColoursOfTheirNames) {
 }
 
 TEST_F(DefaultData, EveryRunWritesTheSameBytes) {
-    const TemporaryDirectory first, second;
+    const ScratchDirectory first(ScratchDirectory::Enter::No), second(ScratchDirectory::Enter::No);
     ASSERT_FALSE(first.path().empty());
     ASSERT_FALSE(second.path().empty());
     ASSERT_TRUE(runGenerator(first.path())) << "make-default-data failed";
@@ -373,8 +350,8 @@ TEST_F(DefaultData, EveryRunWritesTheSameBytes) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> built = readFile(directory_ / name);
         EXPECT_FALSE(built.empty());
-        EXPECT_TRUE(readFile(first.path() / name) == built) << "a new run differs from the build's copy";
-        EXPECT_TRUE(readFile(second.path() / name) == built) << "a second new run differs from the build's copy";
+        EXPECT_TRUE(readFile(first.file(name)) == built) << "a new run differs from the build's copy";
+        EXPECT_TRUE(readFile(second.file(name)) == built) << "a second new run differs from the build's copy";
     }
 }
 

@@ -5,7 +5,9 @@ table. TGA and BMP numbers are little-endian. Heightmap rows are listed bottom r
 order in which an origin-at-lower-left TGA stores them.
 """
 
+import errno
 import math
+import os
 import random
 import struct
 import zlib
@@ -216,7 +218,18 @@ def bad_named_heightmaps(rows):
                                    "image is too large (more than 67108864 samples)"),
         "run-length-tga": (tga(10, len(rows[0]), len(rows), 24, flatten(rows) * 3),
                            "unsupported image type"),
+        # A link to itself: the system's own reason, not "no such file".
+        "symlink-loop": ("symlink:symlink-loop.png", SYMBOLIC_LINK_LOOP),
+        # Nothing to draw between the samples of a single row or column.
+        "one-sample": (png_grey([bytes((7,))]), TOO_SMALL),
+        "one-row-of-4096": (png_grey([bytes(range(256)) * 16]), TOO_SMALL),
+        "one-column-tga": (tga(3, 1, 300, 8, bytes(300)), TOO_SMALL),
     }
+
+
+TOO_SMALL = "image is too small (fewer than 2 samples along a side)"
+# What the system says for ELOOP, in the lower case of the other reasons.
+SYMBOLIC_LINK_LOOP = os.strerror(errno.ELOOP).lower()
 
 
 # --- BMP ---------------------------------------------------------------------------------

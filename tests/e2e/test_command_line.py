@@ -1,7 +1,8 @@
-"""The viewer's command line from outside: --help and --version with no X display, usage errors
-after the toolkit has started, a named heightmap that cannot be used (one line, status 255, no
-scene), the hint for a missing default heightmap on a terminal only, and the tiles found beside
-the program when the working directory has none."""
+"""The viewer's command line from outside: --help, --version, usage errors and refused named
+heightmaps answered the same with or without an X display (the toolkit starts only after them),
+a named heightmap that cannot be used (one line, status 255, no scene), the hint for a missing
+default heightmap on a terminal only, and the tiles found beside the program when the working
+directory has none."""
 
 import os
 import pty
@@ -42,8 +43,8 @@ def without_display():
 
 
 class WithoutDisplay(unittest.TestCase):
-    """Help and version come before the toolkit opens a display; anything else meets the
-    toolkit's own failure first (status 1)."""
+    """The command line and a named heightmap are settled before the toolkit opens a display:
+    only what passes them meets the toolkit's own failure (status 1)."""
 
     def test_help_and_version_need_no_display(self):
         version = project_version()
@@ -64,13 +65,44 @@ class WithoutDisplay(unittest.TestCase):
                             else ("--threads", "--height-range", "Exit status"):
                         self.assertIn(part, out)
 
-    def test_other_arguments_meet_the_toolkit_first(self):
-        for arguments in (["--bogus"], ["a.png", "b.png"], ["missing.png"], ["--demo"]):
+    def test_usage_errors_and_refused_maps_need_no_display(self):
+        workdir = tempfile.mkdtemp(prefix="terrain-e2e-no-display-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        place(workdir, "bad.png", b"heights: 1, 2, 3, 4\n")
+        usage = "usage: terrain-viewer [GLUT options] [HEIGHTMAP]"
+        cases = [
+            (["--bogus"], 2, ["terrain-viewer: unknown option '--bogus'", usage]),
+            (["a.png", "b.png"], 2, ["terrain-viewer: more than one heightmap: 'a.png' and 'b.png'", usage]),
+            (["bad.png", "-geometry"], 2, ["terrain-viewer: '-geometry' needs a value", usage]),
+            (["missing.png"], 255, ["terrain-viewer: cannot read heightmap 'missing.png': no such file"]),
+            (["bad.png"], 255, ["terrain-viewer: cannot read heightmap 'bad.png': not a TGA or PNG image"]),
+            # The toolkit's options and their values are stepped over to find the map's name.
+            (["-geometry", "320x200", "-sync", "-display", ":99", "bad.png", "-iconic"], 255,
+             ["terrain-viewer: cannot read heightmap 'bad.png': not a TGA or PNG image"]),
+        ]
+        for arguments, expected_status, expected_lines in cases:
             with self.subTest(arguments=arguments):
-                status, out, err = run([program()] + arguments, without_display(),
-                                       cwd=tempfile.gettempdir())
+                status, out, err = run([program()] + arguments, without_display(), cwd=workdir)
+                self.assertEqual(status, expected_status, err)
+                self.assertEqual(out, "")
+                lines = err.splitlines()
+                self.assertEqual(lines[:len(expected_lines)], expected_lines, err)
+                if expected_status == 255:
+                    self.assertEqual(len(lines), 1, err)
+
+    def test_what_passes_meets_the_toolkit_next(self):
+        # A map that loads, and the demo: on to glutInit, which finds no display.
+        workdir = tempfile.mkdtemp(prefix="terrain-e2e-no-display-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        place(workdir, "good.png", badfiles.png_grey(badfiles.mountain_heights(64, 64)))
+        env = without_display()
+        env["XDG_DATA_HOME"] = os.path.join(workdir, "data-home")
+        for arguments in (["good.png"], ["--demo"]):
+            with self.subTest(arguments=arguments):
+                status, out, err = run([program()] + arguments, env, cwd=workdir)
                 self.assertEqual(status, 1, err)
                 self.assertNotIn("usage", err)
+                self.assertNotIn("cannot read heightmap", err)
 
 
 class UsageAndRefusedHeightmaps(ViewerTestCase):
@@ -96,15 +128,17 @@ class UsageAndRefusedHeightmaps(ViewerTestCase):
         cases = badfiles.bad_named_heightmaps(badfiles.mountain_heights())
         workdir = tempfile.mkdtemp(prefix="terrain-e2e-refused-")
         self.addCleanup(shutil.rmtree, workdir, True)
-        env = self.server.env(viewer_allocation_limit())
+        with_display = self.server.env(viewer_allocation_limit())
+        no_display = {k: v for k, v in with_display.items() if k != "DISPLAY"}
         for name, (content, reason) in cases.items():
-            with self.subTest(heightmap=name):
-                path = "maps/%s.png" % name
-                place(workdir, path, content)
-                status, out, err = run([program(), path], env, cwd=workdir)
-                self.assertEqual(status, 255, err)
-                self.assertEqual(out, "")   # no rescale, no scene set-up
-                self.assertEqual(err, "terrain-viewer: cannot read heightmap '%s': %s\n" % (path, reason))
+            path = "maps/%s.png" % name
+            place(workdir, path, content)
+            for display, env in (("with a display", with_display), ("without a display", no_display)):
+                with self.subTest(heightmap=name, display=display):
+                    status, out, err = run([program(), path], env, cwd=workdir)
+                    self.assertEqual(status, 255, err)
+                    self.assertEqual(out, "")   # no rescale, no scene set-up
+                    self.assertEqual(err, "terrain-viewer: cannot read heightmap '%s': %s\n" % (path, reason))
         self.assertFalse(os.path.exists(os.path.join(workdir, "img.raw")))
 
     def test_a_map_that_memory_cannot_hold_gives_one_line_and_status_255(self):
@@ -132,6 +166,21 @@ class UsageAndRefusedHeightmaps(ViewerTestCase):
                                 timeout=viewer.seconds(60))
         self.assertEqual(result.returncode, 255, result.stderr)
         self.assertEqual(result.stderr.decode(), "terrain-viewer: cannot read heightmap 'big.png': out of memory\n")
+
+    def test_a_file_over_the_size_cap_says_the_file_is_too_large(self):
+        # A 16 x 16 picture in a file of 1 GiB + 1 byte (sparse: no disk is used): it is the file
+        # that is too large, not the image.
+        workdir = tempfile.mkdtemp(prefix="terrain-e2e-padded-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        path = os.path.join(workdir, "padded.png")
+        with open(path, "wb") as f:
+            f.write(badfiles.png_grey(badfiles.mountain_heights(16, 16)))
+        os.truncate(path, (1 << 30) + 1)
+        for env in (self.server.env(), without_display()):
+            status, out, err = run([program(), "padded.png"], env, cwd=workdir)
+            self.assertEqual((status, out), (255, ""), err)
+            self.assertEqual(err, "terrain-viewer: cannot read heightmap 'padded.png': "
+                                  "file is too large (more than 1 GiB)\n")
 
     def test_missing_default_heightmap_hints_on_a_terminal_only(self):
         workdir = os.path.realpath(tempfile.mkdtemp(prefix="terrain-e2e-empty-"))

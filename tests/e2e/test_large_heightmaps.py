@@ -11,6 +11,8 @@ src/app/test_hooks.h).
 - Display modes: a full-screen mode draws the chunks with a texture of its own context.
 - A map whose heights load but whose chunks the memory cannot hold is refused with the loader's
   out-of-memory line and status 255, before any window opens.
+- A map whose field and chunks fit but whose window and rendering context would not is refused
+  the same way, before the window, instead of running out inside the GL driver.
 
 The plain build uses maps of 2048 and 1024 samples a side; the sanitizer build, several times
 slower, a small one of 300 (still 5 x 5 chunks)."""
@@ -234,6 +236,69 @@ class ChunksOutOfMemory(viewer.ViewerTestCase):
         self.assertEqual(result.returncode, 255, err)
         self.assertEqual(err, "terrain-viewer: cannot read heightmap '%s': out of memory\n" % MAP_NAME)
         self.assertNotIn(TEXTURE_LINE, out)
+
+
+
+class SceneBeyondTheAddressSpace(viewer.ViewerTestCase):
+
+    def run_limited(self, app, limit):
+        """(status, stdout, stderr) of the viewer on the map with the address space held to limit
+        bytes, ended (by its pid) once it has drawn for a moment."""
+        def limit_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        process = subprocess.Popen([app.binary, MAP_NAME], cwd=app.workdir, env=self.server.env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=limit_address_space)
+        try:
+            out, err = process.communicate(timeout=viewer.seconds(20))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+        return process.returncode, out.decode(), err.decode()
+
+    def mapped_bytes_when_drawing(self, app):
+        """VmSize of the viewer on the map, unconstrained, once its first frame is drawn: what
+        the whole run takes, the window and the driver's share included."""
+        process = subprocess.Popen([app.binary, MAP_NAME], cwd=app.workdir, env=self.server.env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.time() + viewer.seconds(60)
+            while not os.path.exists(app.path("img.raw")) and time.time() < deadline:
+                self.assertIsNone(process.poll(), "the viewer ended on a map that fits")
+                time.sleep(0.1)
+            time.sleep(2)   # the first frames
+            with open("/proc/%d/status" % process.pid) as f:
+                size = [line for line in f if line.startswith("VmSize:")][0]
+            return int(size.split()[1]) * 1024
+        finally:
+            process.kill()
+            process.wait()
+            os.remove(app.path("img.raw"))
+
+    def test_a_scene_the_address_space_cannot_hold_is_refused_before_the_window(self):
+        # A 2048 x 2048 map: its field and chunks fit anywhere here; it is the window, the
+        # texture and the driver's share (hundreds of MiB, more with every rasteriser thread)
+        # that a limit just below the run's own size leaves no room for. Without the check the
+        # window opened and the driver ran out inside (its own "Out of memory" lines, a failed
+        # context, or a crash). The sanitizer runtime reserves terabytes of address space.
+        if viewer.sanitized_build():
+            return
+        app = viewer.Viewer(self.server, name="scene-beyond-the-address-space")
+        self._viewers.append(app)
+        write_mountain_map(app.path(MAP_NAME), 2048)
+        needed = self.mapped_bytes_when_drawing(app)
+
+        status, out, err = self.run_limited(app, needed - (384 << 20))
+        self.assertEqual(status, 255, err)
+        self.assertEqual(err, "terrain-viewer: cannot read heightmap '%s': out of memory\n" % MAP_NAME)
+        self.assertIn("terrainScale:: ", out)   # the field loaded
+        self.assertNotIn(TEXTURE_LINE, out)     # no scene set-up: no window was made
+
+        # With room for what the run takes, the check lets it through.
+        status, out, err = self.run_limited(app, needed + (384 << 20))
+        self.assertIn(TEXTURE_LINE, out, err)
+        self.assertNotIn("out of memory", err.lower())
 
 
 if __name__ == "__main__":

@@ -1,11 +1,10 @@
 // Replays the BMP fuzz seed corpus through the decoder, so the sanitizer build checks it in CI.
 #include "image/bmp.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -16,8 +15,7 @@ TEST(BmpCorpus, EveryFileDecodesOrIsRefusedWithAReason) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         any = true;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes = test_support::readFile(entry.path());
         DibError error = DibError::None;
         std::unique_ptr<RgbImage> image = decodeDib(bytes.data(), bytes.size(), &error);
         if (image) {

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "support/bmp_builder.h"
+#include "support/file_bytes.h"
 
 using test_support::BmpFixture;
 
@@ -18,8 +18,7 @@ namespace {
 
 std::string writeTemporary(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = testing::TempDir() + "bmp_load_test_" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    test_support::writeFile(path, bytes);
     return path;
 }
 

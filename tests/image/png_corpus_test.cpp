@@ -4,12 +4,11 @@
 
 #include <dirent.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "image/png_heightmap.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -23,10 +22,9 @@ TEST(PngHeightmapFuzzCorpus, EveryInputDecodesWithoutFault) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         SCOPED_TRACE(name);
-        std::ifstream in(directory + "/" + name, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes = test_support::readFile(directory + "/" + name);
         DecodedHeightmap map;
-        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == PngHeightmapStatus::Ok) {
+        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == HeightmapStatus::Ok) {
             EXPECT_GT(map.width, 0);
             EXPECT_GT(map.depth, 0);
             EXPECT_EQ(map.heights.size(), size_t(map.width) * size_t(map.depth));

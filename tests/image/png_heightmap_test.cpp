@@ -12,7 +12,7 @@
 #include <vector>
 
 // Statuses print as their reasons in failure messages.
-void PrintTo(PngHeightmapStatus status, std::ostream* out) { *out << pngHeightmapStatusReason(status); }
+void PrintTo(HeightmapStatus status, std::ostream* out) { *out << heightmapStatusText(status); }
 
 namespace {
 
@@ -52,7 +52,7 @@ Bytes encoded(const PngFixture& fixture) {
     return file;
 }
 
-PngHeightmapStatus decode(const Bytes& file, DecodedHeightmap& out) {
+HeightmapStatus decode(const Bytes& file, DecodedHeightmap& out) {
     return decodePngHeightmap(file.data(), file.size(), out);
 }
 
@@ -125,7 +125,7 @@ TEST(PngHeightmap, TakesHeightsAndColoursByColourTypeAndDepth) {
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.name);
         DecodedHeightmap map;
-        ASSERT_EQ(decode(encoded(c.fixture), map), PngHeightmapStatus::Ok);
+        ASSERT_EQ(decode(encoded(c.fixture), map), HeightmapStatus::Ok);
         EXPECT_EQ(map.width, int32_t(c.fixture.width));
         EXPECT_EQ(map.depth, int32_t(c.fixture.height));
         EXPECT_EQ(map.heights, c.heights);
@@ -157,8 +157,8 @@ TEST(PngHeightmap, InterlacedFilesGiveTheSameMap) {
         ASSERT_EQ(interlacedFile[28], 1) << "the fixture is not interlaced";
 
         DecodedHeightmap expected, actual;
-        ASSERT_EQ(decode(encoded(plain), expected), PngHeightmapStatus::Ok);
-        ASSERT_EQ(decode(interlacedFile, actual), PngHeightmapStatus::Ok);
+        ASSERT_EQ(decode(encoded(plain), expected), HeightmapStatus::Ok);
+        ASSERT_EQ(decode(interlacedFile, actual), HeightmapStatus::Ok);
         expectSameMap(actual, expected);
     }
 }
@@ -186,10 +186,10 @@ TEST(PngHeightmap, ColourManagementChunksChangeNothing) {
         const Bytes badGamma = png_test::withBadCrc(png_test::withChunkAfterHeader(plainFile, "gAMA", {0, 0, 0x4e, 0x20}), "gAMA");
 
         DecodedHeightmap expected;
-        ASSERT_EQ(decode(plainFile, expected), PngHeightmapStatus::Ok);
+        ASSERT_EQ(decode(plainFile, expected), HeightmapStatus::Ok);
         for (const Bytes* file : {&linear, &managed, &badGamma}) {
             DecodedHeightmap actual;
-            ASSERT_EQ(decode(*file, actual), PngHeightmapStatus::Ok);
+            ASSERT_EQ(decode(*file, actual), HeightmapStatus::Ok);
             expectSameMap(actual, expected);
         }
     }
@@ -209,8 +209,8 @@ TEST(PngHeightmap, SixteenBitSamplesOfEightBitValuesTimes257GiveTheEightBitMap) 
         for (uint16_t& sample : sixteen) sample = uint16_t(sample * 257);
 
         DecodedHeightmap from8, from16;
-        ASSERT_EQ(decode(encoded(picture(colourType, 8, 16, 16, eight)), from8), PngHeightmapStatus::Ok);
-        ASSERT_EQ(decode(encoded(picture(colourType, 16, 16, 16, sixteen)), from16), PngHeightmapStatus::Ok);
+        ASSERT_EQ(decode(encoded(picture(colourType, 8, 16, 16, eight)), from8), HeightmapStatus::Ok);
+        ASSERT_EQ(decode(encoded(picture(colourType, 16, 16, 16, sixteen)), from16), HeightmapStatus::Ok);
         expectSameMap(from16, from8);
     }
 }
@@ -218,7 +218,7 @@ TEST(PngHeightmap, SixteenBitSamplesOfEightBitValuesTimes257GiveTheEightBitMap) 
 TEST(PngHeightmap, SixteenBitsKeepDetailBelowOneEightBitStep) {
     DecodedHeightmap map;
     ASSERT_EQ(decode(encoded(picture(PNG_COLOR_TYPE_GRAY, 16, 4, 1, {32896, 32897, 32898, 33152})), map),
-              PngHeightmapStatus::Ok);
+              HeightmapStatus::Ok);
     // Three distinct heights inside the one 8-bit step from 128 to 129 (32896 to 33153).
     EXPECT_LT(map.heights[0], map.heights[1]);
     EXPECT_LT(map.heights[1], map.heights[2]);
@@ -229,7 +229,7 @@ TEST(PngHeightmap, SixteenBitsKeepDetailBelowOneEightBitStep) {
 struct RefusedCase {
     const char* name;
     Bytes file;
-    PngHeightmapStatus status;
+    HeightmapStatus status;
 };
 
 TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
@@ -258,35 +258,35 @@ TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
     }
 
     const std::vector<RefusedCase> cases = {
-        {"zero bytes", {}, PngHeightmapStatus::NotPng},
-        {"not an image", Bytes{'h', 'e', 'i', 'g', 'h', 't', 's', ':', ' ', '1', ',', ' ', '2', '\n'}, PngHeightmapStatus::NotPng},
-        {"signature cut", cut(grey, 7), PngHeightmapStatus::NotPng},
-        {"signature only", signature, PngHeightmapStatus::CutShort},
-        {"cut inside IHDR", cut(grey, 20), PngHeightmapStatus::CutShort},
-        {"cut inside IDAT", cut(grey, idat + 8 + png_test::readBigEndian32(grey, idat) / 2), PngHeightmapStatus::CutShort},
-        {"cut before IEND", cut(grey, iend), PngHeightmapStatus::CutShort},
-        {"cut inside IEND's CRC", cut(grey, grey.size() - 1), PngHeightmapStatus::CutShort},
-        {"bad IHDR CRC", png_test::withBadCrc(grey, "IHDR"), PngHeightmapStatus::Corrupt},
-        {"bad PLTE CRC", png_test::withBadCrc(palette, "PLTE"), PngHeightmapStatus::Corrupt},
-        {"bad IDAT CRC", png_test::withBadCrc(grey, "IDAT"), PngHeightmapStatus::Corrupt},
-        {"bad IEND CRC", png_test::withBadCrc(grey, "IEND"), PngHeightmapStatus::Corrupt},
-        {"IDAT not zlib", png_test::withChunkData(grey, "IDAT", Bytes(40, 0x55)), PngHeightmapStatus::Corrupt},
-        {"palette index past the palette", shortPalette, PngHeightmapStatus::Corrupt},
-        {"palette missing", png_test::withoutChunk(palette, "PLTE"), PngHeightmapStatus::Corrupt},
-        {"zero width", headerOnly(png_test::headerData(0, 4, 8, PNG_COLOR_TYPE_GRAY)), PngHeightmapStatus::Corrupt},
+        {"zero bytes", {}, HeightmapStatus::NotAnImage},
+        {"not an image", Bytes{'h', 'e', 'i', 'g', 'h', 't', 's', ':', ' ', '1', ',', ' ', '2', '\n'}, HeightmapStatus::NotAnImage},
+        {"signature cut", cut(grey, 7), HeightmapStatus::NotAnImage},
+        {"signature only", signature, HeightmapStatus::CutShort},
+        {"cut inside IHDR", cut(grey, 20), HeightmapStatus::CutShort},
+        {"cut inside IDAT", cut(grey, idat + 8 + png_test::readBigEndian32(grey, idat) / 2), HeightmapStatus::CutShort},
+        {"cut before IEND", cut(grey, iend), HeightmapStatus::CutShort},
+        {"cut inside IEND's CRC", cut(grey, grey.size() - 1), HeightmapStatus::CutShort},
+        {"bad IHDR CRC", png_test::withBadCrc(grey, "IHDR"), HeightmapStatus::Corrupt},
+        {"bad PLTE CRC", png_test::withBadCrc(palette, "PLTE"), HeightmapStatus::Corrupt},
+        {"bad IDAT CRC", png_test::withBadCrc(grey, "IDAT"), HeightmapStatus::Corrupt},
+        {"bad IEND CRC", png_test::withBadCrc(grey, "IEND"), HeightmapStatus::Corrupt},
+        {"IDAT not zlib", png_test::withChunkData(grey, "IDAT", Bytes(40, 0x55)), HeightmapStatus::Corrupt},
+        {"palette index past the palette", shortPalette, HeightmapStatus::Corrupt},
+        {"palette missing", png_test::withoutChunk(palette, "PLTE"), HeightmapStatus::Corrupt},
+        {"zero width", headerOnly(png_test::headerData(0, 4, 8, PNG_COLOR_TYPE_GRAY)), HeightmapStatus::Corrupt},
         // Refused from the header alone: these files end right after IHDR, so any attempt to read
         // pixels would have said "cut short" instead.
-        {"100000 x 100000", headerOnly(png_test::headerData(100000, 100000, 8, PNG_COLOR_TYPE_GRAY)), PngHeightmapStatus::TooLarge},
-        {"8193 x 8192", headerOnly(png_test::headerData(8193, 8192, 1, PNG_COLOR_TYPE_GRAY)), PngHeightmapStatus::TooLarge},
-        {"2^32-1 x 1", headerOnly(png_test::headerData(0xffffffffu, 1, 8, PNG_COLOR_TYPE_GRAY)), PngHeightmapStatus::TooLarge},
-        {"bit depth 3", headerOnly(png_test::headerData(4, 4, 3, PNG_COLOR_TYPE_GRAY)), PngHeightmapStatus::Unsupported},
-        {"colour type 5", headerOnly(png_test::headerData(4, 4, 8, 5)), PngHeightmapStatus::Unsupported},
-        {"16-bit palette", headerOnly(png_test::headerData(4, 4, 16, PNG_COLOR_TYPE_PALETTE)), PngHeightmapStatus::Unsupported},
-        {"interlace method 2", headerOnly(png_test::headerData(4, 4, 8, PNG_COLOR_TYPE_GRAY, 2)), PngHeightmapStatus::Unsupported},
+        {"100000 x 100000", headerOnly(png_test::headerData(100000, 100000, 8, PNG_COLOR_TYPE_GRAY)), HeightmapStatus::TooManySamples},
+        {"8193 x 8192", headerOnly(png_test::headerData(8193, 8192, 1, PNG_COLOR_TYPE_GRAY)), HeightmapStatus::TooManySamples},
+        {"2^32-1 x 1", headerOnly(png_test::headerData(0xffffffffu, 1, 8, PNG_COLOR_TYPE_GRAY)), HeightmapStatus::TooManySamples},
+        {"bit depth 3", headerOnly(png_test::headerData(4, 4, 3, PNG_COLOR_TYPE_GRAY)), HeightmapStatus::Unsupported},
+        {"colour type 5", headerOnly(png_test::headerData(4, 4, 8, 5)), HeightmapStatus::Unsupported},
+        {"16-bit palette", headerOnly(png_test::headerData(4, 4, 16, PNG_COLOR_TYPE_PALETTE)), HeightmapStatus::Unsupported},
+        {"interlace method 2", headerOnly(png_test::headerData(4, 4, 8, PNG_COLOR_TYPE_GRAY, 2)), HeightmapStatus::Unsupported},
         // At the limit the header is accepted, but 256 MiB of samples cannot come out of 33 bytes,
         // nor 128 MiB of rows (a filter byte and a byte of 1-bit samples each) out of 20 kB.
-        {"8192 x 8192, no data", headerOnly(png_test::headerData(8192, 8192, 8, PNG_COLOR_TYPE_RGB_ALPHA)), PngHeightmapStatus::CutShort},
-        {"1 x 2^26 in 20 kB", tallFile, PngHeightmapStatus::CutShort},
+        {"8192 x 8192, no data", headerOnly(png_test::headerData(8192, 8192, 8, PNG_COLOR_TYPE_RGB_ALPHA)), HeightmapStatus::CutShort},
+        {"1 x 2^26 in 20 kB", tallFile, HeightmapStatus::CutShort},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,10 +300,10 @@ TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
         EXPECT_TRUE(map.colours.empty());
     }
     DecodedHeightmap map;
-    EXPECT_EQ(decodePngHeightmap(nullptr, 0, map), PngHeightmapStatus::NotPng);
+    EXPECT_EQ(decodePngHeightmap(nullptr, 0, map), HeightmapStatus::NotAnImage);
 }
 
-TEST(PngHeightmap, SignatureAndReasons) {
+TEST(PngHeightmap, Signature) {
     const Bytes grey = encoded(picture(PNG_COLOR_TYPE_GRAY, 8, 1, 1, {0}));
     EXPECT_TRUE(hasPngSignature(grey.data(), grey.size()));
     EXPECT_TRUE(hasPngSignature(grey.data(), 8));
@@ -312,14 +312,6 @@ TEST(PngHeightmap, SignatureAndReasons) {
     const Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2, 3};
     EXPECT_FALSE(hasPngSignature(tga.data(), tga.size()));
 
-    // The texts the viewer's "cannot read heightmap" line ends with.
-    EXPECT_STREQ(pngHeightmapStatusReason(PngHeightmapStatus::NotPng), "not a TGA or PNG");
-    EXPECT_STREQ(pngHeightmapStatusReason(PngHeightmapStatus::CutShort), "file is cut short");
-    EXPECT_STREQ(pngHeightmapStatusReason(PngHeightmapStatus::TooLarge), "too large");
-    EXPECT_STREQ(pngHeightmapStatusReason(PngHeightmapStatus::Unsupported), "unsupported type");
-    for (PngHeightmapStatus status : {PngHeightmapStatus::Ok, PngHeightmapStatus::Corrupt, PngHeightmapStatus::OutOfMemory}) {
-        EXPECT_GT(std::string(pngHeightmapStatusReason(status)).size(), 0u);
-    }
 }
 
 }  // namespace

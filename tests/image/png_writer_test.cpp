@@ -37,7 +37,7 @@ TEST(PngWriter, WritesRgbRowsTopFirst) {
     // As a heightmap, the bottom row comes first: 127 (128 grey truncated), 0, 255; then the
     // grey levels of red, green and blue.
     DecodedHeightmap map;
-    ASSERT_EQ(decodePngHeightmap(file.data(), file.size(), map), PngHeightmapStatus::Ok);
+    ASSERT_EQ(decodePngHeightmap(file.data(), file.size(), map), HeightmapStatus::Ok);
     const std::vector<float> heights = {float(127 / 255.0), 0.0f, 1.0f, float(76 / 255.0), float(150 / 255.0),
                                         float(28 / 255.0)};
     EXPECT_EQ(map.heights, heights);

@@ -2,6 +2,7 @@
 // cut short left behind.
 #include "image/raw_texture.h"
 
+#include "support/file_bytes.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -27,9 +26,7 @@ TEST(WriteRawTexture, WritesTheBytesAsTheyAreOverAnEarlierFile) {
     for (size_t k = 0; k < image.size(); ++k) image[k] = uint8_t(k * 7 + k / 4096);
     ASSERT_TRUE(writeRawTexture("img.raw", std::vector<uint8_t>(kRawBytes + 100, 1).data(), kRawBytes + 100).ok());
     ASSERT_TRUE(writeRawTexture("img.raw", image.data(), image.size()).ok());
-    std::ifstream stream("img.raw", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, image);
+    EXPECT_EQ(test_support::readFile("img.raw"), image);
 }
 
 TEST(WriteRawTexture, ReportsAFileThatCannotBeWritten) {

@@ -5,6 +5,7 @@
 #include "image/texture_upload.h"
 
 #include "support/bmp_builder.h"
+#include "support/file_bytes.h"
 #include "support/offscreen_gl.h"
 #include "support/scratch_directory.h"
 
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -72,7 +71,7 @@ TEST_F(ImageGl, BmpTextureFillsTheSlotOnlyWhenAnImageLoads) {
     bitmap.height = 2;
     bitmap.pixels = test_support::paddedRows({{3, 2, 1, 6, 5, 4, 9, 8, 7}, {12, 11, 10, 15, 14, 13, 18, 17, 16}});
     const Bytes file = bitmap.bytes();
-    std::ofstream("tile.bmp", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    ASSERT_TRUE(test_support::writeFile("tile.bmp", file));
 
     GLuint slot = 0;
     glDisable(GL_TEXTURE_2D);
@@ -126,8 +125,7 @@ TEST_F(ImageGl, ScreenshotStoresTheReadBufferAsBgraBottomRowFirst) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     EXPECT_EQ(screenshotCount, 1);
 
-    std::ifstream stream("zorvikscreen0.tga", std::ios::binary);
-    const Bytes bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const Bytes bytes = test_support::readFile("zorvikscreen0.tga");
     ASSERT_EQ(bytes.size(), 18u + 5 * 3 * 4);
     const Bytes header(bytes.begin(), bytes.begin() + 18);
     EXPECT_EQ(header, (Bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 3, 0, 32, 0}));

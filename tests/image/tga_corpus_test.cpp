@@ -4,13 +4,12 @@
 
 #include <dirent.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "image/tga.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -27,8 +26,7 @@ TEST(TgaFuzzCorpus, EveryInputDecodesWithoutFault) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         SCOPED_TRACE(name);
-        std::ifstream in(directory + "/" + name, std::ios::binary);
-        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes bytes = test_support::readFile(directory + "/" + name);
         TgaPtr image = decodeTga(bytes.data(), bytes.size());
         ASSERT_NE(image, nullptr);
         EXPECT_LE(int(image->status), int(TgaStatus::Ok));

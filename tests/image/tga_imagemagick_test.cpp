@@ -6,12 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "image/tga_writer.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -50,10 +50,8 @@ TEST(TgaImageMagick, ReadsOurScreenshotFormat) {
     ASSERT_FALSE(identify.empty()) << "ImageMagick's identify is not installed (apt-get install imagemagick)";
     ASSERT_FALSE(convert.empty()) << "ImageMagick's convert is not installed (apt-get install imagemagick)";
 
-    char pattern[] = "/tmp/tga_imagemagick_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string directory = pattern;
-    const std::string file = directory + "/shot.tga";
+    const test_support::ScratchDirectory directory(test_support::ScratchDirectory::Enter::No);
+    const std::string file = directory.file("shot.tga");
 
     // 3 x 2, R, G, B, A, bottom row first, as glReadPixels returns a window.
     const std::vector<uint8_t> pixels = {10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 0,
@@ -84,7 +82,6 @@ TEST(TgaImageMagick, ReadsOurScreenshotFormat) {
         ++seen;
     }
     EXPECT_EQ(seen, 6) << text;
-    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

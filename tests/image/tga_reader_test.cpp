@@ -8,13 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "image/tga.h"
+#include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 #include "support/tga_builder.h"
 
 namespace {
@@ -301,25 +302,15 @@ TEST(TgaGreyscale, TellsTheCallerWhenTheImageStaysInColour) {
 
 class TgaFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tga_reader_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        if (!directory_.empty()) std::filesystem::remove_all(directory_);
-    }
-    std::string directory_;
+    const test_support::ScratchDirectory scratch_{test_support::ScratchDirectory::Enter::No};
+    const std::string directory_ = scratch_.path();
 };
 
 TEST_F(TgaFileTest, LoadTgaReadsFilesLikeDecodeTga) {
     const Bytes file = Tga().idLength(1).width(2).height(2).descriptor(0x20).file(
         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     const std::string path = directory_ + "/image.tga";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    test_support::writeFile(path, file);
 
     TgaPtr loaded = loadTga(path.c_str());
     TgaPtr decoded = decode(file);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "image/tga.h"
+#include "support/file_bytes.h"
 #include "support/md5.h"
 
 namespace {
@@ -19,6 +19,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 using test_support::md5Hex;
+using test_support::readFile;
 using TgaPtr = std::unique_ptr<TgaImage>;
 
 struct ExpectedRow {
@@ -50,11 +51,6 @@ std::vector<ExpectedRow> tgaRows() {
         rows.push_back(row);
     }
     return rows;
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 size_t bufferSize(const TgaImage& image) {

@@ -9,19 +9,20 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "image/tga.h"
 #include "image/tga_writer.h"
+#include "support/file_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test_support::readFile;
+using test_support::writeFile;
 
 using TgaPtr = std::unique_ptr<TgaImage>;
 
@@ -34,16 +35,6 @@ Bytes pattern(size_t size) {
 bool exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(TgaEncode, HeaderTypeDependsOnDepth) {
@@ -111,16 +102,8 @@ TEST(TgaEncode, RoundTripsThroughTheReader) {
 
 class TgaWriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tga_writer_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        if (!directory_.empty()) std::filesystem::remove_all(directory_);
-    }
-    std::string path(const std::string& name) const { return directory_ + "/" + name; }
-    std::string directory_;
+    std::string path(const std::string& name) const { return directory_.file(name); }
+    const test_support::ScratchDirectory directory_{test_support::ScratchDirectory::Enter::No};
     int screenshotCount = 0;   // the caller's count, as the viewer keeps it
 };
 
@@ -133,7 +116,7 @@ TEST_F(TgaWriteTest, WritesTheEncodedFileReplacingAnOldOne) {
 
 TEST_F(TgaWriteTest, FailsWhenTheFileCannotBeCreatedOrWritten) {
     EXPECT_EQ(writeTga(path("no/such/dir/out.tga").c_str(), 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);
-    EXPECT_EQ(writeTga(directory_.c_str(), 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);  // a directory
+    EXPECT_EQ(writeTga(directory_.path().c_str(), 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);  // a directory
     EXPECT_EQ(writeTga(nullptr, 1, 1, 32, Bytes(4)), TgaWriteStatus::Failed);
     EXPECT_EQ(writeTga(path("bad.tga").c_str(), 2, 2, 32, Bytes(4)), TgaWriteStatus::Failed);
     EXPECT_FALSE(exists(path("bad.tga")));

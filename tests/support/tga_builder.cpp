@@ -1,9 +1,9 @@
 // TGA fixture bytes and files.
 #include "support/tga_builder.h"
 
-#include <gtest/gtest.h>
+#include "support/file_bytes.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
 
 namespace test_support {
 
@@ -33,12 +33,7 @@ std::string writeTgaFixture(const std::string& name, int imageType, int bitsPerP
                                            .height(static_cast<uint16_t>(height))
                                            .depth(static_cast<uint8_t>(bitsPerPixel))
                                            .file(storedPixels);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file != nullptr) {
-        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        std::fclose(file);
-    }
+    writeFile(path, bytes);
     return path;
 }
 

@@ -115,7 +115,7 @@ TEST_F(ChunkedTerrainGl, MatricesAreTheOnesGluBuilds) {
 TEST_F(ChunkedTerrainGl, FullDetailDrawsTheSingleListsPicture) {
     const HeightField field = roughField(37, 29, 6.0f, true);
     ChunkedTerrain terrain;
-    ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), kChunkedTerrainOk);
+    ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
 
     const GLfloat position[] = {0.0f, 100.0f, 0.0f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, position);
@@ -207,7 +207,7 @@ TEST_F(ChunkedTerrainGl, NoCrackBetweenChunksOfDifferentLevels) {
     }
     computeVertexNormals(field);
     ChunkedTerrain terrain;
-    ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), kChunkedTerrainOk);
+    ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
     std::vector<int> levels(terrain.chunks.size());
     for (int j = 0; j < terrain.chunkRows; ++j) {
         for (int i = 0; i < terrain.chunkColumns; ++i) levels[size_t(j * terrain.chunkColumns + i)] = (i + j) % 2 * 3;
@@ -245,7 +245,7 @@ TEST_F(ChunkedTerrainGl, NoCrackBetweenChunksOfDifferentLevels) {
 TEST_F(ChunkedTerrainGl, TintShowsEachChunksLevel) {
     HeightField field = roughField(17, 9, 0.0f, false);   // flat
     ChunkedTerrain terrain;
-    ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), kChunkedTerrainOk);
+    ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
     ASSERT_EQ(terrain.chunks.size(), 2u);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);

@@ -46,7 +46,7 @@ HeightField flatField(int width, int depth, float height) {
 
 ChunkedTerrain build(const HeightField& field, int chunkQuads, float x = 0, float y = 0, float z = 0) {
     ChunkedTerrain terrain;
-    EXPECT_EQ(buildChunkedTerrain(field, x, y, z, terrain, chunkQuads), kChunkedTerrainOk);
+    EXPECT_EQ(buildChunkedTerrain(field, x, y, z, terrain, chunkQuads), ChunkedTerrainStatus::Ok);
     return terrain;
 }
 
@@ -133,18 +133,18 @@ TEST(ChunkGrid, ChunksShareTheirEdgesAndTheLastOnesAreShorter) {
 
 TEST(ChunkGrid, StatusAndFieldsWithoutQuads) {
     ChunkedTerrain terrain;
-    EXPECT_EQ(buildChunkedTerrain(HeightField(), 0, 0, 0, terrain), kChunkedTerrainNoField);
+    EXPECT_EQ(buildChunkedTerrain(HeightField(), 0, 0, 0, terrain), ChunkedTerrainStatus::NoField);
     HeightField mismatched = flatField(4, 4, 0.0f);
     mismatched.heights.pop_back();
-    EXPECT_EQ(buildChunkedTerrain(mismatched, 0, 0, 0, terrain), kChunkedTerrainNoField);
+    EXPECT_EQ(buildChunkedTerrain(mismatched, 0, 0, 0, terrain), ChunkedTerrainStatus::NoField);
     for (int chunkQuads : {0, 1, 3, 48, 256}) {
-        EXPECT_EQ(buildChunkedTerrain(flatField(9, 9, 0.0f), 0, 0, 0, terrain, chunkQuads), kChunkedTerrainBadChunkSize)
+        EXPECT_EQ(buildChunkedTerrain(flatField(9, 9, 0.0f), 0, 0, 0, terrain, chunkQuads), ChunkedTerrainStatus::BadChunkSize)
             << chunkQuads;
         EXPECT_TRUE(terrain.chunks.empty());
     }
     // One row or one column: no quads, no chunks, and the single list's figure all the same.
     for (const HeightField& field : {flatField(1, 1, 0.0f), flatField(7, 1, 0.0f), flatField(1, 7, 0.0f)}) {
-        ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain), kChunkedTerrainOk);
+        ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain), ChunkedTerrainStatus::Ok);
         EXPECT_TRUE(terrain.chunks.empty());
         EXPECT_EQ(terrain.singleListTriangleCounter, buildTerrainMesh(field, 0, 0, 0).triangleCounter);
     }
@@ -257,8 +257,8 @@ TEST(ChunkVertices, CoarserLevelsKeepTheMeshVerticesOfTheirGridPoints) {
 TEST(ChunkVertices, BoundsHoldEverythingDrawnAndTheResultDoesNotDependOnThreads) {
     const HeightField field = roughField(45, 30);
     ChunkedTerrain oneThread, manyThreads;
-    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, oneThread, 8, 1), kChunkedTerrainOk);
-    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, manyThreads, 8, 7), kChunkedTerrainOk);
+    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, oneThread, 8, 1), ChunkedTerrainStatus::Ok);
+    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, manyThreads, 8, 7), ChunkedTerrainStatus::Ok);
     ASSERT_EQ(oneThread.chunks.size(), manyThreads.chunks.size());
     for (size_t k = 0; k < oneThread.chunks.size(); ++k) {
         const TerrainChunk& chunk = oneThread.chunks[k];

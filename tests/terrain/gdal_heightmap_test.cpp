@@ -3,6 +3,7 @@
 #include "terrain/gdal_heightmap.h"
 #include "terrain/heightmap_file.h"
 
+#include "support/file_bytes.h"
 #include "support/png_builder.h"
 #include "support/raster_builder.h"
 #include "support/scratch_directory.h"
@@ -40,25 +41,15 @@ float fieldAt(const HeightField& field, int column, int fileRow) {
     return field.heights[size_t(field.depth - 1 - fileRow) * size_t(field.width) + size_t(column)];
 }
 
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 struct Loaded {
-    HeightmapFileStatus status;
+    HeightmapStatus status;
     HeightField field;
     HeightmapDetails details;
 };
 
-Loaded load(const std::string& path, size_t maxSamples = kMaxHeightFieldSamples) {
+Loaded load(const std::string& path) {
     Loaded loaded;
-    loaded.status = loadHeightmapFile(loaded.field, path.c_str(), 0, maxSamples, &loaded.details);
+    loaded.status = loadHeightmap(path.c_str(), loaded.field, &loaded.details);
     return loaded;
 }
 
@@ -84,7 +75,7 @@ TEST(GdalHeightmap, UtmGeoTiffWithAHoleAtTenMetres) {
         ASSERT_TRUE(writeRaster("map.tif", "GTiff", fixture, c.options));
 
         const Loaded loaded = load("map.tif");
-        ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+        ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
         const ElevationMapInfo& map = loaded.details.map;
         EXPECT_TRUE(loaded.details.elevation);
         EXPECT_TRUE(map.georeferenced);
@@ -130,12 +121,12 @@ TEST(GdalHeightmap, UInt16GeoTiffAgreesWithTheSamePng) {
     picture.height = rows;
     picture.bitDepth = 16;
     for (double sample : fixture.samples) picture.samples.push_back(uint16_t(sample));
-    writeAll("map.png", png_test::encodeFixture(picture));
+    test_support::writeFile("map.png", png_test::encodeFixture(picture));
 
     const Loaded tiff = load("map.tif");
     const Loaded png = load("map.png");
-    ASSERT_EQ(tiff.status, HeightmapFileStatus::Ok) << tiff.details.reason;
-    ASSERT_EQ(png.status, HeightmapFileStatus::Ok);
+    ASSERT_EQ(tiff.status, HeightmapStatus::Ok) << tiff.details.reason;
+    ASSERT_EQ(png.status, HeightmapStatus::Ok);
     EXPECT_TRUE(tiff.details.elevation);
     EXPECT_FALSE(png.details.elevation);
     ASSERT_EQ(tiff.field.width, png.field.width);
@@ -168,12 +159,12 @@ TEST(GdalHeightmap, SrtmTileIsWarpedToSquareSamples) {
     }
     ASSERT_TRUE(writeRaster("N46E007.hgt", "SRTMHGT", fixture));
     // The tile is raw big-endian 16-bit samples, nothing else.
-    const std::vector<uint8_t> bytes = readAll("N46E007.hgt");
+    const std::vector<uint8_t> bytes = test_support::readFile("N46E007.hgt");
     ASSERT_EQ(bytes.size(), 1201u * 1201u * 2u);
     EXPECT_EQ((bytes[0] << 8) | bytes[1], 400);
 
     const Loaded loaded = load("N46E007.hgt");
-    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
     const ElevationMapInfo& map = loaded.details.map;
     EXPECT_TRUE(map.georeferenced);
     EXPECT_TRUE(map.warped);
@@ -201,7 +192,7 @@ TEST(GdalHeightmap, AsciiGridWithoutCoordinateSystemIsInMetres) {
     fixture.transform[5] = -25.0;
     ASSERT_TRUE(writeRaster("map.asc", "AAIGrid", fixture));
     const Loaded loaded = load("map.asc");
-    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
     EXPECT_TRUE(loaded.details.map.georeferenced);
     EXPECT_DOUBLE_EQ(loaded.details.map.spacing, 25.0);
     EXPECT_EQ(fieldAt(loaded.field, 5, 3), float(sampleHeight(5, 3)));
@@ -234,7 +225,7 @@ TEST(GdalHeightmap, UnitsScaleAndOffset) {
         fixture.offset = c.offset;
         ASSERT_TRUE(writeRaster("map.tif", "GTiff", fixture));
         const Loaded loaded = load("map.tif");
-        ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+        ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
         EXPECT_NEAR(loaded.details.map.highest, c.metres, 1e-3);
         EXPECT_NEAR(fieldAt(loaded.field, 1, 0), c.metres, 1e-3);
     }
@@ -247,13 +238,13 @@ TEST(GdalHeightmap, UnitsScaleAndOffset) {
     fixture.transform[3] = 200000.0;
     ASSERT_TRUE(writeRaster("feet.tif", "GTiff", fixture));
     const Loaded feet = load("feet.tif");
-    ASSERT_EQ(feet.status, HeightmapFileStatus::Ok) << feet.details.reason;
+    ASSERT_EQ(feet.status, HeightmapStatus::Ok) << feet.details.reason;
     EXPECT_NEAR(feet.details.map.spacing, 10.0 * 1200.0 / 3937.0, 1e-9);
 
     fixture.unit = "furlong";
     ASSERT_TRUE(writeRaster("furlongs.tif", "GTiff", fixture));
     const Loaded furlongs = load("furlongs.tif");
-    EXPECT_EQ(furlongs.status, HeightmapFileStatus::Unsupported);
+    EXPECT_EQ(furlongs.status, HeightmapStatus::Unsupported);
     EXPECT_NE(furlongs.details.reason.find("furlong"), std::string::npos);
 }
 
@@ -265,7 +256,7 @@ TEST(GdalHeightmap, NoGeotransformHasNoSpacing) {
     fixture.epsg = 0;
     ASSERT_TRUE(writeRaster("map.tif", "GTiff", fixture));
     const Loaded loaded = load("map.tif");
-    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
     EXPECT_TRUE(loaded.details.elevation);
     EXPECT_FALSE(loaded.details.map.georeferenced);
     EXPECT_EQ(fieldAt(loaded.field, 4, 3), float(std::round(sampleHeight(4, 3))));
@@ -279,7 +270,7 @@ TEST(GdalHeightmap, FirstBandOfSeveral) {
     const char* pixelInterleaved[] = {"INTERLEAVE=PIXEL", nullptr};
     ASSERT_TRUE(writeRaster("bands.tif", "GTiff", fixture, pixelInterleaved));
     const Loaded loaded = load("bands.tif");
-    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
     EXPECT_EQ(fieldAt(loaded.field, 6, 5), float(std::round(sampleHeight(6, 5))));
     EXPECT_LT(loaded.details.map.highest, 7777.0);
 }
@@ -291,7 +282,7 @@ TEST(GdalHeightmap, NamesAreFileNames) {
     const std::string name = "MEM:::DATAPOINTER=0x10,PIXELS=100,LINES=100";
     ASSERT_TRUE(writeRaster(name, "GTiff", fixture));
     const Loaded loaded = load(name);
-    ASSERT_EQ(loaded.status, HeightmapFileStatus::Ok) << loaded.details.reason;
+    ASSERT_EQ(loaded.status, HeightmapStatus::Ok) << loaded.details.reason;
     EXPECT_EQ(loaded.field.width, 4);
     EXPECT_EQ(fieldAt(loaded.field, 3, 2), float(sampleHeight(3, 2)));
 }
@@ -305,13 +296,23 @@ TEST(GdalHeightmap, RefusedFiles) {
     allNodata.samples.assign(30, -1.0);
     ASSERT_TRUE(writeRaster("nodata.tif", "GTiff", allNodata));
 
+    // 8193 x 8193 samples, one more row and column than the field takes, in a sparse tiled file
+    // of a few kilobytes: refused from its header, before any sample is read.
+    {
+        GDALAllRegister();
+        const char* sparse[] = {"TILED=YES", "SPARSE_OK=TRUE", nullptr};
+        GDALDatasetH huge = GDALCreate(GDALGetDriverByName("GTiff"), "huge.tif", 8193, 8193, 1, GDT_Float32,
+                                       const_cast<char**>(sparse));
+        ASSERT_NE(huge, nullptr);
+        GDALClose(huge);
+    }
     RasterFixture big = slopeFixture(64, 64, GDT_Float32);
     ASSERT_TRUE(writeRaster("big.tif", "GTiff", big));
-    std::vector<uint8_t> bytes = readAll("big.tif");
+    std::vector<uint8_t> bytes = test_support::readFile("big.tif");
     bytes.resize(bytes.size() / 2);
-    writeAll("cut.tif", bytes);
+    test_support::writeFile("cut.tif", bytes);
     bytes.resize(200);
-    writeAll("header-only.tif", bytes);
+    test_support::writeFile("header-only.tif", bytes);
 
     std::ofstream("shapes.geojson")
         << R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
@@ -320,21 +321,20 @@ TEST(GdalHeightmap, RefusedFiles) {
 
     const struct {
         const char* path;
-        size_t maxSamples;
-        HeightmapFileStatus status;
+        HeightmapStatus status;
         bool gdalReason;
     } cases[] = {
-        {"nodata.tif", kMaxHeightFieldSamples, HeightmapFileStatus::NoHeights, false},
-        {"big.tif", 64 * 64 - 1, HeightmapFileStatus::TooLarge, false},
-        {"cut.tif", kMaxHeightFieldSamples, HeightmapFileStatus::Corrupt, true},
-        {"header-only.tif", kMaxHeightFieldSamples, HeightmapFileStatus::Corrupt, true},
-        {"shapes.geojson", kMaxHeightFieldSamples, HeightmapFileStatus::NoRasterBand, false},
-        {"words.txt", kMaxHeightFieldSamples, HeightmapFileStatus::NotAnImage, false},
+        {"nodata.tif", HeightmapStatus::NoHeights, false},
+        {"huge.tif", HeightmapStatus::TooManySamples, false},
+        {"cut.tif", HeightmapStatus::Corrupt, true},
+        {"header-only.tif", HeightmapStatus::Corrupt, true},
+        {"shapes.geojson", HeightmapStatus::NoRasterBand, false},
+        {"words.txt", HeightmapStatus::NotAnImage, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         testing::internal::CaptureStderr();
-        const Loaded loaded = load(c.path, c.maxSamples);
+        const Loaded loaded = load(c.path);
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded.status, c.status) << loaded.details.reason;
         EXPECT_FALSE(loaded.field.loaded());

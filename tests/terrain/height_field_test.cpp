@@ -1,6 +1,9 @@
-// Height field: heights and colours read from real TGA bytes, refusals with their status codes,
-// and the rescale with its console line.
+// Height field: heights and colours read from real TGA bytes by the heightmap loader, refusals
+// with their statuses, the rescale with its console line, and the normals as the caller's step.
 #include "terrain/height_field.h"
+
+#include "terrain/heightmap_file.h"
+#include "terrain/normals.h"
 
 #include "support/tga_builder.h"
 
@@ -56,12 +59,12 @@ HeightField fieldOf(int width, int depth, std::vector<float> heights) {
     return field;
 }
 
-TEST(LoadHeightField, TakesHeightsAndColoursByPixelDepth) {
+TEST(TgaHeightmap, TakesHeightsAndColoursByPixelDepth) {
     for (const LoadCase& c : loadCases()) {
         SCOPED_TRACE(c.name);
         const std::string path = writeTgaFixture(c.name, c.imageType, c.bitsPerPixel, c.width, c.height, c.stored);
         HeightField field;
-        ASSERT_EQ(loadHeightField(field, path.c_str(), 0), HeightFieldStatus::Ok);
+        ASSERT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::Ok);
         EXPECT_EQ(field.width, c.width);
         EXPECT_EQ(field.depth, c.height);
         EXPECT_EQ(field.heights, c.heights);
@@ -70,21 +73,21 @@ TEST(LoadHeightField, TakesHeightsAndColoursByPixelDepth) {
     }
 }
 
-TEST(LoadHeightField, ComputesNormalsOnlyWhenAsked) {
+// The loader and the rescale make no normals; the caller makes them, from the heights as they are.
+TEST(TgaHeightmap, NormalsAreTheCallersStep) {
     const std::string path = writeTgaFixture("normals", 3, 8, 2, 2, {0, 0, 0, 0});
     HeightField field;
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::Ok);
-    ASSERT_EQ(field.normals.size(), 4u);
-    for (const Vec3& normal : field.normals) EXPECT_EQ(normal.y, 1.0f);
-
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), HeightFieldStatus::Ok);
+    ASSERT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::Ok);
     EXPECT_FALSE(field.hasNormals());
-    HeightFieldStatus status = HeightFieldStatus::Unreadable;
+    HeightFieldStatus status = HeightFieldStatus::NoHeights;
     captureScale(field, 0.0f, 40.0f, &status);
     EXPECT_FALSE(field.hasNormals());
+    ASSERT_TRUE(makeVertexNormals(field));
+    ASSERT_EQ(field.normals.size(), 4u);
+    for (const Vec3& normal : field.normals) EXPECT_EQ(normal.y, 1.0f);
 }
 
-TEST(LoadHeightField, RefusesUnreadableImagesWithMinusFour) {
+TEST(TgaHeightmap, RefusesUnreadableImages) {
     struct Refusal {
         const char* name;
         int imageType, bitsPerPixel, width, height;
@@ -101,46 +104,36 @@ TEST(LoadHeightField, RefusesUnreadableImagesWithMinusFour) {
         SCOPED_TRACE(r.name);
         const std::string path = writeTgaFixture(r.name, r.imageType, r.bitsPerPixel, r.width, r.height, r.stored);
         HeightField field;
-        EXPECT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::Unreadable);
+        EXPECT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::Unsupported);
         EXPECT_FALSE(field.loaded());
     }
     HeightField field;
-    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1),
-              HeightFieldStatus::Unreadable);
+    EXPECT_EQ(loadHeightmap((testing::TempDir() + "terrain_missing.tga").c_str(), field), HeightmapStatus::NoSuchFile);
     EXPECT_FALSE(field.loaded());
 }
 
-TEST(LoadHeightField, ReleasesTheEarlierFieldFirst) {
+TEST(TgaHeightmap, ReleasesTheEarlierFieldFirst) {
     const std::string colour = writeTgaFixture("first", 2, 32, 1, 1, {51, 0, 255, 102});
     HeightField field;
-    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), HeightFieldStatus::Ok);
+    ASSERT_EQ(loadHeightmap(colour.c_str(), field), HeightmapStatus::Ok);
+    ASSERT_TRUE(makeVertexNormals(field));
     ASSERT_TRUE(field.hasColours());
 
     const std::string grey = writeTgaFixture("second", 3, 8, 1, 1, {255});
-    ASSERT_EQ(loadHeightField(field, grey.c_str(), 0), HeightFieldStatus::Ok);
+    ASSERT_EQ(loadHeightmap(grey.c_str(), field), HeightmapStatus::Ok);
     EXPECT_EQ(field.heights, std::vector<float>{1.0f});
     EXPECT_FALSE(field.hasColours());
     EXPECT_FALSE(field.hasNormals());
 
-    ASSERT_EQ(loadHeightField(field, colour.c_str(), 1), HeightFieldStatus::Ok);
-    EXPECT_EQ(loadHeightField(field, (testing::TempDir() + "terrain_missing.tga").c_str(), 1),
-              HeightFieldStatus::Unreadable);
+    ASSERT_EQ(loadHeightmap(colour.c_str(), field), HeightmapStatus::Ok);
+    ASSERT_TRUE(makeVertexNormals(field));
+    EXPECT_EQ(loadHeightmap((testing::TempDir() + "terrain_missing.tga").c_str(), field), HeightmapStatus::NoSuchFile);
     EXPECT_FALSE(field.loaded());
     EXPECT_FALSE(field.hasColours());
     EXPECT_FALSE(field.hasNormals());
 }
 
-// The grey buffer of a 24-bit map holds one byte per sample, so a sample limit below the map's
-// size is the first thing it meets: the conversion is refused, and the load with it.
-TEST(LoadHeightField, GreyscaleConversionOutOfMemoryIsMinusThree) {
-    const std::string path = writeTgaFixture("greyfails", 2, 24, 2, 1, {1, 2, 3, 4, 5, 6});
-    HeightField field;
-    EXPECT_EQ(loadHeightField(field, path.c_str(), 0, 1), HeightFieldStatus::OutOfMemory);
-    EXPECT_FALSE(field.loaded());
-    EXPECT_EQ(loadHeightField(field, path.c_str(), 0, 2), HeightFieldStatus::Ok);
-}
-
-TEST(LoadHeightField, RefusesFieldsBeyondTheSampleLimit) {
+TEST(TgaHeightmap, RefusesFieldsBeyondTheSampleLimit) {
     // 8193 x 8193 one-byte pixels, one row more than the limit allows; sparse, so it costs no disk.
     const int side = 8193;
     const std::string path = writeTgaFixture("huge", 3, 8, side, side, {});
@@ -149,7 +142,7 @@ TEST(LoadHeightField, RefusesFieldsBeyondTheSampleLimit) {
     ASSERT_EQ(::ftruncate(file, off_t(18) + off_t(side) * side), 0);
     ::close(file);
     HeightField field;
-    EXPECT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::OutOfMemory);
+    EXPECT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::TooManySamples);
     EXPECT_FALSE(field.loaded());
     EXPECT_FALSE(field.hasNormals());
     ::unlink(path.c_str());
@@ -170,7 +163,7 @@ TEST(ScaleHeightField, MapsLowestToMinimumAndHighestToMaximum) {
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.line);
         HeightField field = fieldOf(3, 1, {0.2f, 0.8f, 0.5f});
-        HeightFieldStatus status = HeightFieldStatus::Unreadable;
+        HeightFieldStatus status = HeightFieldStatus::NoHeights;
         EXPECT_EQ(captureScale(field, c.minimum, c.maximum, &status), c.line);
         EXPECT_EQ(status, HeightFieldStatus::Ok);
         EXPECT_EQ(field.heights[0], c.expected[0]);
@@ -186,8 +179,8 @@ TEST(ScaleHeightField, FullByteRangeOfALoadedMap) {
     bytes[51] = 255;
     const std::string path = writeTgaFixture("ramp", 3, 8, 16, 16, bytes);
     HeightField field;
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 0), HeightFieldStatus::Ok);
-    HeightFieldStatus status = HeightFieldStatus::Unreadable;
+    ASSERT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::Ok);
+    HeightFieldStatus status = HeightFieldStatus::NoHeights;
     EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status),
               "terrainScale:: 0.000000 40.000000 0.000000 1.000000 40.000000 0.200000\n");
     EXPECT_EQ(field.heights[0], 0.0f);
@@ -198,7 +191,7 @@ TEST(ScaleHeightField, FullByteRangeOfALoadedMap) {
 TEST(ScaleHeightField, EqualSamplesAllBecomeTheMinimum) {
     for (std::vector<float> heights : {std::vector<float>{0.3f, 0.3f, 0.3f, 0.3f}, std::vector<float>{0.7f}}) {
         HeightField field = fieldOf(int(heights.size()), 1, heights);
-        HeightFieldStatus status = HeightFieldStatus::Unreadable;
+        HeightFieldStatus status = HeightFieldStatus::NoHeights;
         const std::string line = captureScale(field, 50.0f, 10.0f, &status);
         EXPECT_EQ(status, HeightFieldStatus::Ok);
         for (float height : field.heights) EXPECT_EQ(height, 10.0f);
@@ -209,57 +202,24 @@ TEST(ScaleHeightField, EqualSamplesAllBecomeTheMinimum) {
 
 TEST(ScaleHeightField, EmptyFieldIsMinusOneAndPrintsNothing) {
     HeightField field;
-    HeightFieldStatus status = HeightFieldStatus::Unreadable;
+    HeightFieldStatus status = HeightFieldStatus::Ok;
     EXPECT_EQ(captureScale(field, 0.0f, 40.0f, &status), "");
     EXPECT_EQ(status, HeightFieldStatus::NoHeights);
     EXPECT_FALSE(field.loaded());
 }
 
-// The start-up's one-call load and rescale, which computes the normals once, leaves exactly what
-// the two calls leave: the statuses, the console line, the heights, the colours and the normals'
-// bits; and a load that fails prints nothing.
-TEST(LoadAndScaleHeightField, IsTheLoadFollowedByTheRescale) {
-    std::vector<uint8_t> grey(12 * 7), colour(5 * 3 * 4);
-    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t((i * 37 + i / 12 * 11) % 256);
-    for (size_t i = 0; i < colour.size(); ++i) colour[i] = uint8_t((i * 53) % 256);
-    const std::string paths[] = {writeTgaFixture("both_grey", 3, 8, 12, 7, grey),
-                                 writeTgaFixture("both_colour", 2, 32, 5, 3, colour),
-                                 testing::TempDir() + "terrain_no_such_map.tga"};
-    for (const std::string& path : paths) {
-        for (int withNormals : {0, 1}) {
-            SCOPED_TRACE(path + (withNormals != 0 ? " with normals" : " without normals"));
-            HeightField apart, together;
-            testing::internal::CaptureStdout();
-            const HeightFieldStatus loadStatus = loadHeightField(apart, path.c_str(), withNormals);
-            const HeightFieldStatus scaleStatus =
-                loadStatus == HeightFieldStatus::Ok ? scaleHeightField(apart, 40.0f, 0.0f) : loadStatus;
-            const std::string apartLine = testing::internal::GetCapturedStdout();
-            testing::internal::CaptureStdout();
-            EXPECT_EQ(loadAndScaleHeightField(together, path.c_str(), withNormals, 40.0f, 0.0f), scaleStatus);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), apartLine);
-            EXPECT_EQ(together.width, apart.width);
-            EXPECT_EQ(together.depth, apart.depth);
-            EXPECT_EQ(together.heights, apart.heights);
-            EXPECT_EQ(together.colours, apart.colours);
-            ASSERT_EQ(together.normals.size(), apart.normals.size());
-            if (!apart.normals.empty()) {
-                EXPECT_EQ(std::memcmp(together.normals.data(), apart.normals.data(), apart.normals.size() * sizeof(Vec3)),
-                          0);
-            }
-        }
-    }
-}
-
 TEST(HeightFieldLifecycle, LoadScaleAndFree) {
     HeightField field;
     const std::string path = writeTgaFixture("lifecycle", 3, 8, 2, 2, {0, 255, 0, 255});
-    ASSERT_EQ(loadHeightField(field, path.c_str(), 1), HeightFieldStatus::Ok);
+    ASSERT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::Ok);
+    ASSERT_TRUE(makeVertexNormals(field));
     const Vec3 before = field.normals[0];
     testing::internal::CaptureStdout();
     EXPECT_EQ(scaleHeightField(field, 0.0f, 40.0f), HeightFieldStatus::Ok);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(field.heights[1], 40.0f);
-    // The normals follow the new, forty times steeper heights.
+    // Normals made again follow the new, forty times steeper heights.
+    ASSERT_TRUE(makeVertexNormals(field));
     EXPECT_LT(field.normals[0].y, before.y);
 
     freeHeightField(field);

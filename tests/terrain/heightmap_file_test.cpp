@@ -1,8 +1,11 @@
-// Heightmap files of either format through loadHeightmapFile: the format told by the content, the
-// same field as the TGA path for the same picture, 16-bit precision kept, and every refusal with
-// its status, from files written to a scratch directory.
+// Heightmap files of either format through loadHeightmap: the format told by the content, the
+// same field whatever the format for the same picture, 16-bit precision kept, and every refusal
+// with its status (the opening's included), from files written to a scratch directory.
 #include "terrain/heightmap_file.h"
 
+#include "terrain/normals.h"
+
+#include "support/file_bytes.h"
 #include "support/png_builder.h"
 #include "support/scratch_directory.h"
 #include "support/tga_builder.h"
@@ -22,19 +25,11 @@ namespace {
 using png_test::Bytes;
 using png_test::PngFixture;
 using test_support::ScratchDirectory;
+using test_support::writeFile;
 using test_support::Tga;
 
 constexpr uint32_t kWidth = 23;
 constexpr uint32_t kDepth = 17;
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    std::fclose(file);
-}
 
 // Byte (column, row) of the test picture, rows counted from the TOP; every row differs, so a
 // mirrored read shows.
@@ -78,7 +73,11 @@ struct Loaded {
 Loaded loadNamed(const std::string& path) {
     Loaded loaded;
     testing::internal::CaptureStdout();
-    loaded.ok = loadAndScaleHeightmapFile(loaded.field, path.c_str(), 1, 0.0f, 40.0f) == HeightmapFileStatus::Ok;
+    loaded.ok = loadHeightmap(path.c_str(), loaded.field) == HeightmapStatus::Ok;
+    if (loaded.ok) {
+        scaleHeightField(loaded.field, 0.0f, 40.0f);
+        loaded.ok = makeVertexNormals(loaded.field);
+    }
     loaded.console = testing::internal::GetCapturedStdout();
     return loaded;
 }
@@ -94,14 +93,12 @@ void expectSameField(const HeightField& got, const HeightField& expected) {
 }
 
 // The format comes from the content, not the name; a PNG, its 16-bit twin and the bottom-up TGA
-// of the same picture give the TGA path's field bit for bit, normals and console line included.
-TEST(LoadHeightmapFile, SamePictureSameFieldWhateverTheFormatOrName) {
+// of the same picture give the same field bit for bit, normals and console line included.
+TEST(LoadHeightmap, SamePictureSameFieldWhateverTheFormatOrName) {
     ScratchDirectory scratch;
     writeFile("reference.tga", tgaOfPicture());
-    Loaded reference;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(loadAndScaleHeightField(reference.field, "reference.tga", 1, 0.0f, 40.0f), HeightFieldStatus::Ok);
-    reference.console = testing::internal::GetCapturedStdout();
+    const Loaded reference = loadNamed("reference.tga");
+    ASSERT_TRUE(reference.ok);
 
     struct Case {
         const char* name;
@@ -123,16 +120,16 @@ TEST(LoadHeightmapFile, SamePictureSameFieldWhateverTheFormatOrName) {
         EXPECT_EQ(loaded.console, reference.console);
     }
 
-    // Without normals asked for there are none; the heights are the same.
+    // The loader makes no normals; the heights are the same.
     HeightField plain;
-    ASSERT_EQ(loadHeightmapFile(plain, "sixteen.png", 0), HeightmapFileStatus::Ok);
+    ASSERT_EQ(loadHeightmap("sixteen.png", plain), HeightmapStatus::Ok);
     EXPECT_FALSE(plain.hasNormals());
     ASSERT_EQ(plain.heights.size(), size_t(kWidth) * kDepth);
     EXPECT_EQ(plain.heights[0], float(pictureByte(0, kDepth - 1) * 257 / 65535.0));   // row 0: the last row
 }
 
 // 16 bits are kept: sample / 65535, so values one 16-bit step apart stay apart.
-TEST(LoadHeightmapFile, SixteenBitSamplesKeepTheirPrecision) {
+TEST(LoadHeightmap, SixteenBitSamplesKeepTheirPrecision) {
     ScratchDirectory scratch;
     PngFixture fixture;
     fixture.width = 4;
@@ -141,13 +138,12 @@ TEST(LoadHeightmapFile, SixteenBitSamplesKeepTheirPrecision) {
     fixture.samples = {0, 1, 32768, 65535};
     writeFile("fine.png", png_test::encodeFixture(fixture));
     HeightField field;
-    ASSERT_EQ(loadHeightmapFile(field, "fine.png", 1), HeightmapFileStatus::Ok);
-    EXPECT_TRUE(field.hasNormals());
+    ASSERT_EQ(loadHeightmap("fine.png", field), HeightmapStatus::Ok);
     EXPECT_EQ(field.heights, (std::vector<float>{0.0f, float(1 / 65535.0), float(32768 / 65535.0), 1.0f}));
 }
 
 // Every refusal: its status, and no field left behind.
-TEST(LoadHeightmapFile, RefusesEachBadFileWithItsStatus) {
+TEST(LoadHeightmap, RefusesEachBadFileWithItsStatus) {
     ScratchDirectory scratch;
     const Bytes png = pngOfPicture(8);
     const Bytes tga = tgaOfPicture();
@@ -162,32 +158,29 @@ TEST(LoadHeightmapFile, RefusesEachBadFileWithItsStatus) {
     struct Case {
         const char* name;
         Bytes bytes;
-        HeightmapFileStatus expected;
-        size_t maxSamples = kMaxHeightFieldSamples;
+        HeightmapStatus expected;
     };
     const Case cases[] = {
-        {"empty", {}, HeightmapFileStatus::Empty},
-        {"text", text, HeightmapFileStatus::NotAnImage},
-        {"png-signature-only", Bytes(png.begin(), png.begin() + 5), HeightmapFileStatus::CutShort},
-        {"png-cut-in-data", Bytes(png.begin(), png.end() - 30), HeightmapFileStatus::CutShort},
-        {"png-without-end", png_test::withoutChunk(png, "IEND"), HeightmapFileStatus::CutShort},
-        {"png-bad-header-crc", png_test::withBadCrc(png, "IHDR"), HeightmapFileStatus::Corrupt},
-        {"png-bad-data-crc", png_test::withBadCrc(png, "IDAT"), HeightmapFileStatus::Corrupt},
-        {"png-zero-width", zeroWidth, HeightmapFileStatus::Corrupt},
-        {"png-100000-square", huge, HeightmapFileStatus::TooLarge},
-        {"png-over-the-caller-limit", png, HeightmapFileStatus::TooLarge, size_t(kWidth) * kDepth - 1},
+        {"empty", {}, HeightmapStatus::Empty},
+        {"text", text, HeightmapStatus::NotAnImage},
+        {"png-signature-only", Bytes(png.begin(), png.begin() + 5), HeightmapStatus::CutShort},
+        {"png-cut-in-data", Bytes(png.begin(), png.end() - 30), HeightmapStatus::CutShort},
+        {"png-without-end", png_test::withoutChunk(png, "IEND"), HeightmapStatus::CutShort},
+        {"png-bad-header-crc", png_test::withBadCrc(png, "IHDR"), HeightmapStatus::Corrupt},
+        {"png-bad-data-crc", png_test::withBadCrc(png, "IDAT"), HeightmapStatus::Corrupt},
+        {"png-zero-width", zeroWidth, HeightmapStatus::Corrupt},
+        {"png-100000-square", huge, HeightmapStatus::TooManySamples},
         {"png-16-bit-palette", png_test::withChunkData(png, "IHDR", png_test::headerData(kWidth, kDepth, 16, 3)),
-         HeightmapFileStatus::Unsupported},
-        {"tga-cut-in-header", Bytes(tga.begin(), tga.begin() + 11), HeightmapFileStatus::CutShort},
-        {"tga-cut-in-pixels", Bytes(tga.begin(), tga.end() - 1), HeightmapFileStatus::CutShort},
-        {"tga-65535-square", tgaHeaderFile(2, 0, 65535, 65535, 32), HeightmapFileStatus::TooLarge},
-        {"tga-over-the-caller-limit", tga, HeightmapFileStatus::TooLarge, size_t(kWidth) * kDepth - 1},
-        {"tga-run-length", tgaHeaderFile(10, 0, 2, 2, 24), HeightmapFileStatus::Unsupported},
-        {"tga-colour-mapped", tgaHeaderFile(1, 1, 2, 2, 8), HeightmapFileStatus::Unsupported},
-        {"tga-zero-width", tgaHeaderFile(2, 0, 0, 2, 24), HeightmapFileStatus::Unsupported},
-        {"tga-4-bit", tgaHeaderFile(3, 0, 2, 2, 4), HeightmapFileStatus::Unsupported},
-        {"tga-unknown-colour-map-type", tgaHeaderFile(2, 7, 2, 2, 24), HeightmapFileStatus::NotAnImage},
-        {"tga-unknown-type", tgaHeaderFile(0x57, 0, 2, 2, 24), HeightmapFileStatus::NotAnImage},
+         HeightmapStatus::Unsupported},
+        {"tga-cut-in-header", Bytes(tga.begin(), tga.begin() + 11), HeightmapStatus::CutShort},
+        {"tga-cut-in-pixels", Bytes(tga.begin(), tga.end() - 1), HeightmapStatus::CutShort},
+        {"tga-65535-square", tgaHeaderFile(2, 0, 65535, 65535, 32), HeightmapStatus::TooManySamples},
+        {"tga-run-length", tgaHeaderFile(10, 0, 2, 2, 24), HeightmapStatus::Unsupported},
+        {"tga-colour-mapped", tgaHeaderFile(1, 1, 2, 2, 8), HeightmapStatus::Unsupported},
+        {"tga-zero-width", tgaHeaderFile(2, 0, 0, 2, 24), HeightmapStatus::Unsupported},
+        {"tga-4-bit", tgaHeaderFile(3, 0, 2, 2, 4), HeightmapStatus::Unsupported},
+        {"tga-unknown-colour-map-type", tgaHeaderFile(2, 7, 2, 2, 24), HeightmapStatus::NotAnImage},
+        {"tga-unknown-type", tgaHeaderFile(0x57, 0, 2, 2, 24), HeightmapStatus::NotAnImage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,26 +189,57 @@ TEST(LoadHeightmapFile, RefusesEachBadFileWithItsStatus) {
         field.width = 1;
         field.depth = 1;
         field.heights = {0.5f};   // an earlier field, released by the load
-        EXPECT_EQ(loadHeightmapFile(field, c.name, 1, c.maxSamples), c.expected);
+        EXPECT_EQ(loadHeightmap(c.name, field), c.expected);
         EXPECT_FALSE(field.loaded());
         EXPECT_FALSE(field.hasNormals());
     }
 
+}
+
+// What opening the path says, each with its own status: the system's reason for a failed open,
+// and a name that opens but is no regular file (a FIFO refused at once, with no writer needed).
+TEST(LoadHeightmap, RefusesWhatCannotBeOpenedWithTheSystemsReason) {
+    ScratchDirectory scratch;
+    writeFile("map.tga", tgaOfPicture());
     mkdir("folder", 0755);
-    HeightField field;
-    EXPECT_EQ(loadHeightmapFile(field, "folder", 1), HeightmapFileStatus::NotRegularFile);
-    EXPECT_EQ(loadHeightmapFile(field, "missing.png", 1), HeightmapFileStatus::CannotOpen);
-    EXPECT_EQ(loadAndScaleHeightmapFile(field, "missing.png", 1, 0.0f, 40.0f), HeightmapFileStatus::CannotOpen);
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    ASSERT_EQ(symlink("loop-b", "loop-a"), 0);
+    ASSERT_EQ(symlink("loop-a", "loop-b"), 0);
+    struct Case {
+        const char* path;
+        HeightmapStatus expected;
+    };
+    const Case cases[] = {
+        {"missing.png", HeightmapStatus::NoSuchFile},
+        {"map.tga/below", HeightmapStatus::NoSuchFile},
+        {"", HeightmapStatus::NoSuchFile},
+        {"folder", HeightmapStatus::NotRegularFile},
+        {"fifo", HeightmapStatus::NotRegularFile},
+        {"/dev/null", HeightmapStatus::NotRegularFile},
+        {"loop-a", HeightmapStatus::SymbolicLinkLoop},
+        {"loop-a/map.tga", HeightmapStatus::SymbolicLinkLoop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HeightField field;
+        EXPECT_EQ(loadHeightmap(c.path, field), c.expected);
+        EXPECT_FALSE(field.loaded());
+    }
+    if (geteuid() != 0) {   // root reads everything
+        chmod("map.tga", 0);
+        HeightField field;
+        EXPECT_EQ(loadHeightmap("map.tga", field), HeightmapStatus::PermissionDenied);
+    }
 }
 
 // A PNG file larger than any map needs is refused before it is read: a sparse file of just over
 // kMaxHeightmapFileBytes whose header is a small picture's.
-TEST(LoadHeightmapFile, RefusesAnOversizedFileWithoutReadingIt) {
+TEST(LoadHeightmap, RefusesAnOversizedFileWithoutReadingIt) {
     ScratchDirectory scratch;
     writeFile("padded.png", pngOfPicture(8));
     ASSERT_EQ(truncate("padded.png", off_t(kMaxHeightmapFileBytes + 1)), 0);
     HeightField field;
-    EXPECT_EQ(loadHeightmapFile(field, "padded.png", 1), HeightmapFileStatus::TooLarge);
+    EXPECT_EQ(loadHeightmap("padded.png", field), HeightmapStatus::FileTooLarge);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // A PNG heightmap and a bottom-up TGA of the same picture give the same height field: the PNG
-// decoder's heights and colours against the TGA path's loadHeightField, bit for bit, for every
+// decoder's heights and colours against the TGA path of loadHeightmap, bit for bit, for every
 // colour type that has a TGA counterpart.
 #include "image/png_heightmap.h"
 #include "terrain/height_field.h"
+#include "terrain/heightmap_file.h"
 
 #include "support/png_builder.h"
 #include "support/tga_builder.h"
@@ -148,12 +149,12 @@ TEST(PngTgaAgreement, SamePictureGivesTheSameField) {
         const std::string tgaPath =
             test_support::writeTgaFixture("agreement", imageType, c.tgaBits, int(kWidth), int(kHeight), tgaPixels(c.picture, c.tgaBits));
         HeightField fromTga;
-        ASSERT_EQ(loadHeightField(fromTga, tgaPath.c_str(), 0), HeightFieldStatus::Ok);
+        ASSERT_EQ(loadHeightmap(tgaPath.c_str(), fromTga), HeightmapStatus::Ok);
 
         const std::vector<uint8_t> file = png_test::encodeFixture(c.png);
         ASSERT_FALSE(file.empty());
         DecodedHeightmap fromPng;
-        ASSERT_EQ(decodePngHeightmap(file.data(), file.size(), fromPng), PngHeightmapStatus::Ok);
+        ASSERT_EQ(decodePngHeightmap(file.data(), file.size(), fromPng), HeightmapStatus::Ok);
 
         EXPECT_EQ(fromPng.width, fromTga.width);
         EXPECT_EQ(fromPng.depth, fromTga.depth);

@@ -4,6 +4,9 @@
 // mesh vector, then replayed), and the default heightmap's lit, textured picture is the same.
 #include "terrain/terrain_list.h"
 
+#include "terrain/heightmap_file.h"
+#include "terrain/normals.h"
+
 #include "support/literal_terrain_mesh.h"
 #include "support/offscreen_framebuffer.h"
 #include "support/offscreen_gl.h"
@@ -310,10 +313,11 @@ TEST_F(TerrainListGl, DefaultHeightmapGivesTheSameCallsAndPicture) {
     ASSERT_TRUE(bindOffscreenFramebuffer(kWidth, kHeight));
     HeightField field;
     testing::internal::CaptureStdout();
-    const HeightFieldStatus status = loadAndScaleHeightField(
-        field, TERRAIN_BINARY_DIR "/heightmap/Four Big Mountains.tga", 1, 0.0f, 40.0f);
+    const HeightmapStatus status = loadHeightmap(TERRAIN_BINARY_DIR "/heightmap/Four Big Mountains.tga", field);
+    ASSERT_EQ(status, HeightmapStatus::Ok) << "the build writes the default heightmap (target default-data)";
+    scaleHeightField(field, 0.0f, 40.0f);
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, HeightFieldStatus::Ok) << "the build writes the default heightmap (target default-data)";
+    ASSERT_TRUE(makeVertexNormals(field));
 
     // A texture with detail in every texel, so texture coordinates show in the picture.
     GLuint texture = 0;

@@ -186,7 +186,7 @@ TEST(ViewerLayers, ReadsTheTilesFromTheFolderGiven) {
     writeSmallBmp("data/textures/rock.bmp", 70, 80, 90);
     writeSmallBmp("data/textures/grass.bmp", 100, 110, 120);
     TerrainTextureGenerator generator;
-    addViewerLayers(generator, scratch.directory() + "/data/textures/");
+    addViewerLayers(generator, scratch.path() + "/data/textures/");
     const std::vector<TextureLayer>& layers = generator.layers();
     ASSERT_EQ(layers.size(), 6u);
     EXPECT_EQ(layers[1].tile, nullptr);   // no steep.bmp in the folder

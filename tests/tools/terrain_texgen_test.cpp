@@ -8,6 +8,7 @@
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
+#include "support/file_bytes.h"
 #include "support/fixtures.h"
 #include "support/literal_reference.h"
 #include "support/png_builder.h"
@@ -23,14 +24,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using png_test::Bytes;
+using test_support::readFile;
+using test_support::writeFile;
 
 const std::string kTexgen = std::string(TERRAIN_BINARY_DIR) + "/terrain-texgen";
 const std::string kBuildTextures = std::string(TERRAIN_BINARY_DIR) + "/textures/";
@@ -54,15 +55,6 @@ int runTexgen(const std::vector<std::string>& arguments) {
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
-}
-
-Bytes readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A grey picture of synthetic mountains at the bit depth, top row first, as PNG samples; depth 16

@@ -101,7 +101,7 @@ TEST_F(WaterGl, WithoutTheTextureFileTheGridIsStillAnimated) {
     water->phases[5][5] = 1.0f;
     {
         test_support::ScratchDirectory scratch;
-        initWater(*water);
+        initWater(*water, "textures/");
     }
     EXPECT_EQ(water->texture, 0u);
     EXPECT_EQ(water->amplitude, 2.0f);

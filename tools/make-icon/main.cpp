@@ -3,9 +3,11 @@
 // synthesises the 1024 x 1024 texture as the viewer does at start-up, shrinks it to size x size
 // (default 128; a divisor of 1024) by averaging square blocks of texels, and writes an 8-bit RGB
 // PNG with texture row 0 at the bottom, the way the texture looks from above.
+#include "app/run_heightmap.h"
+#include "app/scene_settings.h"
+#include "image/file_io.h"
 #include "image/png_writer.h"
 #include "terrain/height_field.h"
-#include "image/file_io.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kHeightmap = "heightmap/Four Big Mountains.tga";
 
 // Each output pixel is the mean of a block x block square of texels, rounded to nearest; the
 // output's top row comes from the texture's last rows.
@@ -60,14 +60,16 @@ int run(int argc, char** argv) {
         size = int(value);
     }
 
+    // The default scene's heightmap, loaded and rescaled as the viewer does; the synthesis derives
+    // its own normals, so none are made.
+    SceneSettings settings;
     HeightField field;
-    if (loadHeightField(field, kHeightmap, 1) != HeightFieldStatus::Ok ||
-        scaleHeightField(field, 0.0f, 40.0f) != HeightFieldStatus::Ok) {
-        std::fprintf(stderr, "make-icon: cannot load \"%s\"\n", kHeightmap);
+    if (loadRunHeightmap(settings, field) != HeightmapStatus::Ok) {
+        std::fprintf(stderr, "make-icon: cannot load \"%s\"\n", settings.heightmapPath.c_str());
         return 1;
     }
     TerrainTextureGenerator generator;
-    addViewerLayers(generator);
+    addViewerLayers(generator, settings.texturesFolder);
     const TextureBytes texture = synthesizeTerrainTexture(generator, field, kTextureLightDirection, 0.0f, 0.0f);
 
     const std::vector<uint8_t> pixels = shrinkTexture(texture, size);

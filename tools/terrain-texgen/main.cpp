@@ -5,14 +5,14 @@
 // at true scale as the viewer takes it.
 #include "app/data_paths.h"
 #include "app/heightmap_messages.h"
-#include "app/named_heightmap.h"
+#include "app/run_heightmap.h"
+#include "app/scene_settings.h"
 #include "app/texgen_command_line.h"
 #include "image/file_io.h"
 #include "image/png_writer.h"
 #include "image/raw_texture.h"
 #include "image/tga_writer.h"
 #include "terrain/height_field.h"
-#include "terrain/heightmap_file.h"
 #include "texgen/synthesis.h"
 #include "texgen/texture_layers.h"
 
@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,44 +27,6 @@
 namespace {
 
 constexpr const char* kProgram = "terrain-texgen";
-
-// Loads and rescales the heightmap as the viewer does at start-up (the rescale prints its line),
-// without the normals: the synthesis derives its own from the sampled heights. The default one by
-// the TGA rules of old and 0..40; a named one of either format, in its height range. Prints one
-// line on standard error and returns false when the heightmap cannot be used.
-bool loadField(const TexgenOptions& options, HeightField& field, MapHeights& heights) {
-    if (options.source() == SceneSource::DefaultScene) {
-        const HeightFieldStatus status = loadAndScaleHeightField(field, kDefaultHeightmapPath, 0, 0.0f, 40.0f);
-        if (status == HeightFieldStatus::Ok) return true;
-        const std::optional<HeightmapProblem> problem = checkHeightmapFile(kDefaultHeightmapPath);
-        std::fprintf(stderr, "%s\n",
-                     cannotReadHeightmapLine(kProgram, kDefaultHeightmapPath,
-                                             problem ? *problem
-                                             : status == HeightFieldStatus::OutOfMemory ? HeightmapProblem::OutOfMemory
-                                                                                        : HeightmapProblem::NotAnImage)
-                         .c_str());
-        return false;
-    }
-    const std::string& path = options.heightmapPath;
-    std::optional<HeightmapProblem> problem = checkHeightmapFile(path);
-    std::string detail;
-    if (!problem) {
-        MapHeightOptions mapOptions;
-        mapOptions.heightRangeGiven = options.heightRangeGiven;
-        mapOptions.heightLow = options.heightLow;
-        mapOptions.heightHigh = options.heightHigh;
-        mapOptions.exaggeration = options.exaggeration;
-        const NamedHeightmapLoad load = loadNamedHeightmap(path, mapOptions, field, false, stdout);
-        if (load.status != HeightmapFileStatus::Ok) {
-            problem = heightmapProblemFor(load.status);
-            detail = load.details.reason;
-        }
-        heights = load.heights;
-    }
-    if (!problem) return true;
-    std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, path, *problem, detail).c_str());
-    return false;
-}
 
 // The file bytes of the texture as a picture, texture row 0 at the bottom, as the viewer's
 // texture coordinate t = 0 is the heightmap's first row. Empty when the encoder fails.
@@ -101,18 +62,25 @@ int run(int argc, char** argv) {
         return printTexgenCommandLineOutcome(commandLine, stdout, stderr);
     const TexgenOptions& options = commandLine.options;
 
+    // The heightmap as the viewer loads it (the rescale prints its line), without the normals:
+    // the synthesis derives its own from the sampled heights.
+    SceneSettings settings = sceneSettingsFor(options, executablePath(), pathExists);
     HeightField field;
-    MapHeights heights;
-    if (!loadField(options, field, heights)) return kTexgenExitFailure;
+    HeightmapDetails details;
+    const HeightmapStatus status = loadRunHeightmap(settings, field, &details);
+    if (status != HeightmapStatus::Ok) {
+        std::fprintf(stderr, "%s\n",
+                     cannotReadHeightmapLine(kProgram, settings.heightmapPath, status, details.reason).c_str());
+        return kTexgenExitFailure;
+    }
 
     TerrainTextureGenerator generator;
-    addViewerLayers(generator, texturesFolder(options.source(), executablePath(), pathExists));
-    TextureSampling sampling = options.source() == SceneSource::NamedHeightmap
-                                   ? fittedTextureSampling(field.width, field.depth)
-                                   : TextureSampling();
-    if (heights.trueScale) {
-        sampling.layerHeightLow = heights.low;
-        sampling.layerHeightHigh = heights.high;
+    addViewerLayers(generator, settings.texturesFolder);
+    TextureSampling sampling = settings.fitToMap ? fittedTextureSampling(field.width, field.depth) : TextureSampling();
+    // A true-scale map's height bands lie on the range drawn, as in the viewer.
+    if (settings.trueScale) {
+        sampling.layerHeightLow = settings.heightLow;
+        sampling.layerHeightHigh = settings.heightHigh;
     }
     const TextureBytes image =
         synthesizeTerrainTexture(generator, field, kTextureLightDirection, sampling, options.threadCount);

@@ -1,0 +1,35 @@
+// Why a heightmap file gave no height field: the one status of every heightmap reader (the PNG
+// decoder, the elevation reader, the file loader of every format) and of the run's load, with the one reason text the
+// messages and the tests share.
+#pragma once
+
+#include <cstdint>
+
+enum class HeightmapStatus {
+    Ok,
+    NoSuchFile,         // the path, or a folder on it, does not exist (or a part of it is no folder)
+    PermissionDenied,   // the file or a folder on its path may not be read
+    SymbolicLinkLoop,   // resolving the path meets too many symbolic links (a loop)
+    NotRegularFile,     // a directory, FIFO, device or socket
+    Empty,              // the file holds no byte
+    NotAnImage,         // neither the PNG signature nor a TGA header, nor a file GDAL recognises
+    CutShort,           // the file ends before its header, palette or pixels do
+    Corrupt,            // a PNG with a bad CRC in a critical chunk, bad compressed data, a raster
+                        // GDAL cannot open or read (a corrupt or cut short GeoTIFF), ...
+    TooManySamples,     // the header claims more samples than the height field takes
+    FileTooLarge,       // a PNG file of more than kMaxHeightmapFileBytes bytes
+    TooSmall,           // fewer than 2 samples along a side: nothing to draw between them
+    Unsupported,        // a kind the readers do not take (colour-mapped or RLE TGA, heights in
+                        // an unknown unit, ...)
+    OutOfMemory,        // memory for the file, the pixels or the field cannot be had
+    NoRasterBand,       // an elevation file with no raster band (a vector-only file among them)
+    NoHeights,          // an elevation raster whose every sample is nodata (or NaN)
+};
+
+// Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest map
+// the field takes (2^26 samples of 16-bit RGBA, 512 MiB), which leaves ample room for chunk and
+// deflate overheads. A larger file is refused as FileTooLarge before it is read.
+constexpr uint64_t kMaxHeightmapFileBytes = uint64_t(1) << 30;
+
+// The reason as a message shows it, for example "file is cut short"; "no error" for Ok.
+const char* heightmapStatusText(HeightmapStatus status);
