@@ -5,6 +5,7 @@ before any window."""
 
 import os
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -83,23 +84,49 @@ class ElevationData(ViewerTestCase):
                          b"-9999 -9999 -9999\n-9999 -9999 -9999\n",
         }
         reasons = {"shapes.geojson": "no raster band in the file", "empty.asc": "no heights in the file"}
+        # Refused before the toolkit starts: the same with the X server and with no display.
+        without_display = {k: v for k, v in self.server.env().items() if k != "DISPLAY"}
         for name, content in files.items():
-            with self.subTest(file=name):
-                with open(os.path.join(workdir, name), "wb") as f:
-                    f.write(content)
-                result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-viewer"), name], cwd=workdir,
-                                        env=self.server.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        timeout=viewer.seconds(60))
-                err = result.stderr.decode(errors="replace")
-                self.assertEqual(result.returncode, 255, err)
-                self.assertEqual(result.stdout, b"")
-                self.assertEqual(len(err.splitlines()), 1, err)
-                prefix = "terrain-viewer: cannot read heightmap '%s': " % name
-                self.assertTrue(err.startswith(prefix), err)
-                if name in reasons:
-                    self.assertEqual(err.rstrip("\n"), prefix + reasons[name])
-                else:
-                    self.assertGreater(len(err) - len(prefix), 10, err)
+            with open(os.path.join(workdir, name), "wb") as f:
+                f.write(content)
+            for display, env in (("display", self.server.env()), ("no display", without_display)):
+                with self.subTest(file=name, display=display):
+                    result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-viewer"), name], cwd=workdir,
+                                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE, timeout=viewer.seconds(60))
+                    err = result.stderr.decode(errors="replace")
+                    self.assertEqual(result.returncode, 255, err)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(len(err.splitlines()), 1, err)
+                    prefix = "terrain-viewer: cannot read heightmap '%s': " % name
+                    self.assertTrue(err.startswith(prefix), err)
+                    if name in reasons:
+                        self.assertEqual(err.rstrip("\n"), prefix + reasons[name])
+                    else:
+                        self.assertGreater(len(err) - len(prefix), 10, err)
+
+    def test_an_elevation_map_the_window_would_not_fit_beside_is_refused_before_it(self):
+        # The memory check counts an elevation map like any other: with the address space held to
+        # 512 MiB the map loads (its map line and rescale are printed), but the window, the texture
+        # and the driver's share would not fit. The sanitizer runtime reserves far more address
+        # space than that, so there the case cannot be made.
+        if viewer.sanitized_build():
+            return
+        workdir = tempfile.mkdtemp(prefix="terrain-e2e-elevation-memory-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        make_fixture("geotiff", os.path.join(workdir, "dem.tif"))
+
+        def limit_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+        result = subprocess.run([os.path.join(viewer.build_dir(), "terrain-viewer"), "dem.tif"], cwd=workdir,
+                                env=self.server.env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, preexec_fn=limit_address_space,
+                                timeout=viewer.seconds(60))
+        out = result.stdout.decode(errors="replace")
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertEqual(result.stderr.decode(), "terrain-viewer: cannot read heightmap 'dem.tif': out of memory\n")
+        self.assertTrue(out.startswith("dem.tif: 256 x 256 samples 30.0 m apart"), out)
+        self.assertNotIn(TEXTURE_LINE, out)   # no scene set-up: no window was made
 
 
 if __name__ == "__main__":
