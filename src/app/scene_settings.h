@@ -24,8 +24,8 @@ struct SceneSettings {
     bool water = true;          // false with --no-water
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at
     // Elevation data: --exaggeration, and whether the range and the water level were given (else
-    // true scale and sea level where the map has a place). Once a named map is loaded, heightLow,
-    // heightHigh, water, waterLevel and trueScale hold what was drawn.
+    // true scale and sea level where the map has a place). Once the run's heightmap is loaded
+    // (run_heightmap.h), heightLow, heightHigh, water, waterLevel and trueScale hold what is drawn.
     float exaggeration = 1.0f;
     bool heightRangeGiven = false;
     bool waterLevelGiven = false;
