@@ -14,6 +14,9 @@ build_packages=(
   libegl-dev libegl-mesa0
   libgtest-dev libbenchmark-dev
   libpng-dev
+  # GDAL reads elevation data (GeoTIFF, SRTM, ASCII grids, ...); the tests write their
+  # fixtures with its C API, so its tools (gdal-bin) are not needed.
+  libgdal-dev
 )
 # The end-to-end tests: a private X server (Xorg on the dummy driver for the
 # full-screen modes, Xvfb as the fallback), xdotool for input, xwd and

@@ -34,6 +34,7 @@ bool same(const char* argument, const char* name) { return std::strcmp(argument,
 int viewerValueCount(const char* option) {
     if (same(option, "--height-range")) return 2;
     if (same(option, "--water-level")) return 1;
+    if (same(option, "--exaggeration")) return 1;
     return 0;
 }
 
@@ -118,6 +119,25 @@ bool parseCountValue(const char* text, unsigned minimum, unsigned maximum, unsig
     return true;
 }
 
+UsageProblem readExaggerationValue(int argc, const char* const* argv, int k, float& value, std::string& error) {
+    if (argc - k - 1 < 1) {
+        error = "--exaggeration needs a number";
+        return UsageProblem::MissingValue;
+    }
+    const char* text = argv[k + 1];
+    float parsed;
+    if (!parseFloatValue(text, parsed)) {
+        error = "--exaggeration: " + quoted(text) + " is not a number";
+        return UsageProblem::BadNumber;
+    }
+    if (!(parsed > 0.0f && parsed <= kMaxExaggeration)) {
+        error = "--exaggeration: " + quoted(text) + " is not above 0 and at most 1000";
+        return UsageProblem::OutOfRange;
+    }
+    value = parsed;
+    return UsageProblem::None;
+}
+
 UsageProblem readHeightRangeValues(int argc, const char* const* argv, int k, float& low, float& high,
                                    std::string& error) {
     if (argc - k - 1 < 2) {
@@ -200,9 +220,15 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
                 options.lodTint = true;
             } else if (same(argument, "--height-range")) {
                 refusal = readHeightRange(argc, argv, k, options.heightLow, options.heightHigh);
+                options.heightRangeGiven = true;
+            } else if (same(argument, "--exaggeration")) {
+                std::string error;
+                const UsageProblem problem = readExaggerationValue(argc, argv, k, options.exaggeration, error);
+                if (problem != UsageProblem::None) refusal = refuse(problem, error);
             } else if (same(argument, "--water-level")) {
                 refusal = readWaterLevel(argc, argv, k, options.waterLevel);
                 waterLevelGiven = true;
+                options.waterLevelGiven = true;
             } else if (isToolkitOption(argument)) {
                 // The toolkit's, taken by glutInit after this parse; only its value is checked.
                 const int values = toolkitValueCount(argument);
@@ -239,8 +265,9 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
 
 std::string viewerUsageText() {
     return std::string(kUsageLines) +
-           "Options: --demo, --height-range LOW HIGH, --water-level FRACTION, --no-water,\n"
-           "--lod-tint. Try 'terrain-viewer --help' for more.\n";
+           "Options: --demo, --height-range LOW HIGH, --exaggeration F,\n"
+           "--water-level FRACTION, --no-water, --lod-tint.\n"
+           "Try 'terrain-viewer --help' for more.\n";
 }
 
 std::string viewerHelpText() {
@@ -253,14 +280,19 @@ std::string viewerHelpText() {
            "\n"
            "Arguments and options, in any order:\n"
            "  HEIGHTMAP                a heightmap of your own: PNG (any colour type, 1 to\n"
-           "                           16 bits) or uncompressed TGA (8 to 32 bits), told\n"
-           "                           apart by the file's content\n"
+           "                           16 bits) or uncompressed TGA (8 to 32 bits), or\n"
+           "                           elevation data GDAL reads (GeoTIFF, SRTM .hgt, ESRI\n"
+           "                           ASCII grid, ...), told apart by the file's content;\n"
+           "                           elevation data with a known place is drawn at true\n"
+           "                           scale (one unit per sample spacing)\n"
            "  --demo                   the default scene from the data installed with the\n"
            "                           program, run in the per-user demo folder (see Files)\n"
            "  --height-range LOW HIGH  rescale the heights to LOW..HIGH (numbers, LOW below\n"
-           "                           HIGH) instead of 0..40\n"
+           "                           HIGH) instead of 0..40 or true scale\n"
+           "  --exaggeration F         multiply the drawn heights by F (above 0, at most\n"
+           "                           1000)\n"
            "  --water-level FRACTION   put the water at FRACTION (0 to 1) of the height\n"
-           "                           range instead of 0.25\n"
+           "                           range instead of 0.25 (or sea level at true scale)\n"
            "  --no-water               leave the water out\n"
            "  --lod-tint               for debugging big maps: tint the terrain's chunks by\n"
            "                           their level of detail\n"
@@ -268,7 +300,8 @@ std::string viewerHelpText() {
            "  --version                show the version and exit\n"
            "  --                       end of options: the next argument is the HEIGHTMAP,\n"
            "                           even if it starts with '-'\n"
-           "--height-range, --water-level, --no-water and --lod-tint need a HEIGHTMAP.\n"
+           "--height-range, --exaggeration, --water-level, --no-water and --lod-tint need\n"
+           "a HEIGHTMAP.\n"
            "GLUT options, such as -display DISPLAY or -sync, are taken by the toolkit\n"
            "before anything else.\n"
            "\n" +

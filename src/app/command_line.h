@@ -60,6 +60,11 @@ struct ViewerOptions {
     float waterLevel = 0.25f;      // --water-level: share of the height range, 0 to 1
     bool water = true;             // false with --no-water
     bool lodTint = false;          // --lod-tint: tint terrain chunks by level of detail (debugging)
+    // Elevation data: --exaggeration multiplies the drawn heights; whether the range and the water
+    // level were given decides between true scale and sea level and the values given.
+    float exaggeration = 1.0f;
+    bool heightRangeGiven = false;
+    bool waterLevelGiven = false;
 
     SceneSource source() const {
         if (demo) return SceneSource::Demo;
@@ -128,6 +133,14 @@ bool parseFloatValue(const char* text, float& value);
 
 // Reads text as a whole decimal integer from minimum to maximum (no sign, no spaces).
 bool parseCountValue(const char* text, unsigned minimum, unsigned maximum, unsigned& value);
+
+// Largest --exaggeration value: heights a thousand times their true size are past any use.
+constexpr float kMaxExaggeration = 1000.0f;
+
+// Reads the value of "--exaggeration F", the option itself being argv[k]: a number above 0 and at
+// most kMaxExaggeration. Returns UsageProblem::None and sets value, or MissingValue, BadNumber or
+// OutOfRange with error set (without the program's name).
+UsageProblem readExaggerationValue(int argc, const char* const* argv, int k, float& value, std::string& error);
 
 // Reads the two values of "--height-range LOW HIGH", the option itself being argv[k]. Sets low and
 // high and returns UsageProblem::None when both are numbers within +-kMaxHeightMagnitude with

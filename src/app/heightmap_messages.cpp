@@ -3,8 +3,10 @@
 
 #include "app/data_paths.h"
 
-std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapStatus status) {
-    return std::string(program) + ": cannot read heightmap '" + path + "': " + heightmapStatusText(status);
+std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapStatus status,
+                                    const std::string& detail) {
+    return std::string(program) + ": cannot read heightmap '" + path + "': " + heightmapStatusText(status) +
+           (detail.empty() ? "" : " (" + detail + ")");
 }
 
 std::string missingDefaultHeightmapHint(const std::string& workingDirectory) {

@@ -7,8 +7,10 @@
 
 #include <string>
 
-// "<program>: cannot read heightmap '<path>': <reason>", the reason heightmapStatusText(status).
-std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapStatus status);
+// "<program>: cannot read heightmap '<path>': <reason>", the reason heightmapStatusText(status). A
+// non-empty detail (GDAL's own words about an elevation file) follows the reason in parentheses.
+std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapStatus status,
+                                    const std::string& detail = std::string());
 
 // The hint for a terminal when the default heightmap is missing with no argument given:
 // "terrain-viewer: no 'heightmap/Four Big Mountains.tga' in the working directory '<dir>'; name a

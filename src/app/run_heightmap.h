@@ -1,14 +1,19 @@
 // The run's heightmap: the one load every program makes (the viewer, terrain-texgen, make-icon),
-// from the scene settings to a rescaled height field. Pure: no GL; the rescale prints its line.
+// from the scene settings to a rescaled height field. Pure: no GL; prints the map line and the
+// rescale's line on standard output.
 #pragma once
 
 #include "app/scene_settings.h"
 #include "image/heightmap_status.h"
 #include "terrain/height_field.h"
+#include "terrain/heightmap_file.h"
 
-// Loads settings.heightmapPath with loadHeightmap (either format, by content), refuses a named
-// heightmap with fewer than 2 samples along a side as TooSmall, and rescales the field to heightLow..heightHigh
-// (printing the "terrainScale::" line). Normals are not made: a caller that draws the field makes
-// them next (terrain/normals.h makeVertexNormals). On failure nothing is printed and the field
-// holds no samples.
-HeightmapStatus loadRunHeightmap(const SceneSettings& settings, HeightField& field);
+// Loads settings.heightmapPath with loadHeightmap (every format, by content), refuses a named
+// heightmap with fewer than 2 samples along a side as TooSmall, prints a named heightmap's map line
+// (named_heightmap.h mapLine; the demo's map is no named one), and rescales the field to the range
+// mapHeightsFor gives (printing the "terrainScale::" line). settings' heightLow, heightHigh, water,
+// waterLevel and trueScale then hold what is drawn. Normals are not made: a caller that draws the
+// field makes them next (terrain/normals.h makeVertexNormals). On failure nothing is printed, the
+// field holds no samples, settings are as they were, and details (when given) holds GDAL's words
+// in its reason for an elevation file.
+HeightmapStatus loadRunHeightmap(SceneSettings& settings, HeightField& field, HeightmapDetails* details = nullptr);

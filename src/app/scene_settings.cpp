@@ -19,6 +19,9 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
         settings.fitToMap = true;
         settings.water = options.water;
         settings.waterLevel = options.waterLevel;
+        settings.exaggeration = options.exaggeration;
+        settings.heightRangeGiven = options.heightRangeGiven;
+        settings.waterLevelGiven = options.waterLevelGiven;
         break;
     }
     return settings;
@@ -34,6 +37,8 @@ SceneSettings sceneSettingsFor(const TexgenOptions& options, const std::string& 
         settings.heightLow = options.heightLow;
         settings.heightHigh = options.heightHigh;
         settings.fitToMap = true;
+        settings.exaggeration = options.exaggeration;
+        settings.heightRangeGiven = options.heightRangeGiven;
     }
     return settings;
 }

@@ -23,6 +23,13 @@ struct SceneSettings {
     bool fitToMap = false;
     bool water = true;          // false with --no-water
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at
+    // Elevation data: --exaggeration, and whether the range and the water level were given (else
+    // true scale and sea level where the map has a place). Once the run's heightmap is loaded
+    // (run_heightmap.h), heightLow, heightHigh, water, waterLevel and trueScale hold what is drawn.
+    float exaggeration = 1.0f;
+    bool heightRangeGiven = false;
+    bool waterLevelGiven = false;
+    bool trueScale = false;     // set by the load: the map is drawn at true scale
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they

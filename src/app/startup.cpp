@@ -25,11 +25,12 @@ void printLine(std::FILE* err, const std::string& line) {
 }  // namespace
 
 bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
-    const SceneSettings& settings = viewer.settings;
+    SceneSettings& settings = viewer.settings;
     const bool defaultScene = settings.source == SceneSource::DefaultScene;
     HeightmapStatus status = HeightmapStatus::Ok;
+    HeightmapDetails details;
     try {
-        status = loadRunHeightmap(settings, viewer.heightField);
+        status = loadRunHeightmap(settings, viewer.heightField, &details);
         if (status == HeightmapStatus::Ok && !makeVertexNormals(viewer.heightField))
             status = HeightmapStatus::OutOfMemory;
     } catch (const std::bad_alloc&) {
@@ -41,7 +42,7 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
     if (status != HeightmapStatus::Ok) {
         freeHeightField(viewer.heightField);
         if (!defaultScene) {
-            printLine(err, cannotReadHeightmapLine(kViewerProgram, settings.heightmapPath, status));
+            printLine(err, cannotReadHeightmapLine(kViewerProgram, settings.heightmapPath, status, details.reason));
         } else if (status == HeightmapStatus::NoSuchFile && isatty(fileno(err))) {
             // Scripts and tests that expect silence have no terminal there.
             printLine(err, missingDefaultHeightmapHint(currentWorkingDirectory()));
@@ -52,6 +53,11 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
     const HeightField& field = viewer.heightField;
     if (settings.fitToMap) {
         viewer.textureSampling = fittedTextureSampling(field.width, field.depth);
+        // A true-scale map's height bands lie on the range drawn (texel_shading.h).
+        if (settings.trueScale) {
+            viewer.textureSampling.layerHeightLow = settings.heightLow;
+            viewer.textureSampling.layerHeightHigh = settings.heightHigh;
+        }
         viewer.waterPlacement =
             fittedWaterPlacement(field.width, field.depth, settings.heightLow, settings.heightHigh, settings.waterLevel);
     } else {

@@ -30,6 +30,7 @@ TexgenCommandLine usageError(UsageProblem problem, const std::string& text) {
 int texgenValueCount(const char* option) {
     if (same(option, "--threads")) return 1;
     if (same(option, "--height-range")) return 2;
+    if (same(option, "--exaggeration")) return 1;
     return 0;
 }
 
@@ -58,6 +59,7 @@ TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv) {
     TexgenOptions& options = commandLine.options;
     std::vector<std::string> names;   // HEIGHTMAP, then OUTPUT
     bool heightRangeGiven = false;
+    bool exaggerationGiven = false;
     bool optionsEnded = false;
     for (int k = 1; k < argc; ++k) {
         const char* argument = argv[k];
@@ -81,7 +83,14 @@ TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv) {
                     readHeightRangeValues(argc, argv, k, options.heightLow, options.heightHigh, error);
                 if (problem != UsageProblem::None) return usageError(problem, error);
                 heightRangeGiven = true;
+                options.heightRangeGiven = true;
                 k += 2;
+            } else if (same(argument, "--exaggeration")) {
+                std::string error;
+                const UsageProblem problem = readExaggerationValue(argc, argv, k, options.exaggeration, error);
+                if (problem != UsageProblem::None) return usageError(problem, error);
+                exaggerationGiven = true;
+                k += 1;
             } else {
                 return usageError(UsageProblem::UnknownOption, "unknown option " + quoted(argument));
             }
@@ -99,6 +108,8 @@ TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv) {
     if (names.size() > 1) options.outputPath = names[1];
     if (heightRangeGiven && options.heightmapPath.empty())
         return usageError(UsageProblem::NeedsHeightmap, "--height-range needs a HEIGHTMAP");
+    if (exaggerationGiven && options.heightmapPath.empty())
+        return usageError(UsageProblem::NeedsHeightmap, "--exaggeration needs a HEIGHTMAP");
     options.format = texgenOutputFormat(options.outputPath);
     return commandLine;
 }
@@ -114,8 +125,9 @@ std::string texgenHelpText() {
            "without a window or GL, and writes it to OUTPUT (default \"img.raw\").\n"
            "\n"
            "With no HEIGHTMAP it reads \"heightmap/Four Big Mountains.tga\", rescaled to\n"
-           "0..40, and makes exactly the default scene's texture. A HEIGHTMAP (PNG or\n"
-           "uncompressed TGA, as the viewer takes them) gets the texture fitted to its\n"
+           "0..40, and makes exactly the default scene's texture. A HEIGHTMAP (PNG,\n"
+           "uncompressed TGA or elevation data GDAL reads, as the viewer takes them, at\n"
+           "true scale where the file gives its place) gets the texture fitted to its\n"
            "size, as the viewer shows it.\n"
            "\n"
            "OUTPUT: the raw R, G, B bytes, texture row 0 first, as the viewer writes\n"
@@ -127,6 +139,8 @@ std::string texgenHelpText() {
            "                           hardware threads); the bytes are the same for any N\n"
            "  --height-range LOW HIGH  rescale the HEIGHTMAP to LOW..HIGH instead of 0..40,\n"
            "                           as the viewer's option does\n"
+           "  --exaggeration F         multiply the HEIGHTMAP's heights by F, as the\n"
+           "                           viewer's option does\n"
            "  -h, --help               show this help and exit\n"
            "  --version                show the version and exit\n"
            "  --                       end of options: the names after it may start with '-'\n"

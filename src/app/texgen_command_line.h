@@ -28,6 +28,8 @@ struct TexgenOptions {
     unsigned threadCount = 0;                        // --threads N; 0: all hardware threads
     float heightLow = 0.0f;                          // --height-range LOW HIGH (named heightmap only)
     float heightHigh = 40.0f;
+    bool heightRangeGiven = false;                   // else true scale for elevation data
+    float exaggeration = 1.0f;                       // --exaggeration F (named heightmap only)
 
     SceneSource source() const {
         return heightmapPath.empty() ? SceneSource::DefaultScene : SceneSource::NamedHeightmap;
@@ -41,9 +43,9 @@ struct TexgenCommandLine {
     std::string error;   // UsageError: one line without newline
 };
 
-// Parses [--threads N] [--height-range LOW HIGH] [HEIGHTMAP [OUTPUT]] [-h | --help] [--version]
+// Parses [--threads N] [--height-range LOW HIGH] [--exaggeration F] [HEIGHTMAP [OUTPUT]] [-h | --help] [--version]
 // [--] in any order (argv[0] skipped). The first -h, --help or --version wins; otherwise the first
-// problem met gives UsageError. N is 1 to kTexgenMaxThreads; LOW and HIGH follow the viewer's
+// problem met gives UsageError. N is 1 to kTexgenMaxThreads; LOW, HIGH and F follow the viewer's
 // rules and need a HEIGHTMAP. Arguments starting with '-' before "--" are options; a lone "-" too.
 TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv);
 

@@ -24,6 +24,8 @@ const char* heightmapStatusText(HeightmapStatus status) {
     case HeightmapStatus::TooSmall: return "image is too small (fewer than 2 samples along a side)";
     case HeightmapStatus::Unsupported: return "unsupported image type";
     case HeightmapStatus::OutOfMemory: return "out of memory";
+    case HeightmapStatus::NoRasterBand: return "no raster band in the file";
+    case HeightmapStatus::NoHeights: return "no heights in the file";
     }
     return "cannot be read";
 }

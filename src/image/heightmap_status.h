@@ -1,5 +1,5 @@
 // Why a heightmap file gave no height field: the one status of every heightmap reader (the PNG
-// decoder, the file loader of either format) and of the run's load, with the one reason text the
+// decoder, the elevation reader, the file loader of every format) and of the run's load, with the one reason text the
 // messages and the tests share.
 #pragma once
 
@@ -12,14 +12,18 @@ enum class HeightmapStatus {
     SymbolicLinkLoop,   // resolving the path meets too many symbolic links (a loop)
     NotRegularFile,     // a directory, FIFO, device or socket
     Empty,              // the file holds no byte
-    NotAnImage,         // neither the PNG signature nor a TGA header
+    NotAnImage,         // neither the PNG signature nor a TGA header, nor a file GDAL recognises
     CutShort,           // the file ends before its header, palette or pixels do
-    Corrupt,            // a PNG with a bad CRC in a critical chunk, bad compressed data, ...
+    Corrupt,            // a PNG with a bad CRC in a critical chunk, bad compressed data, a raster
+                        // GDAL cannot open or read (a corrupt or cut short GeoTIFF), ...
     TooManySamples,     // the header claims more samples than the height field takes
     FileTooLarge,       // a PNG file of more than kMaxHeightmapFileBytes bytes
     TooSmall,           // fewer than 2 samples along a side: nothing to draw between them
-    Unsupported,        // a TGA or PNG kind the readers do not take (colour-mapped or RLE TGA, ...)
+    Unsupported,        // a kind the readers do not take (colour-mapped or RLE TGA, heights in
+                        // an unknown unit, ...)
     OutOfMemory,        // memory for the file, the pixels or the field cannot be had
+    NoRasterBand,       // an elevation file with no raster band (a vector-only file among them)
+    NoHeights,          // an elevation raster whose every sample is nodata (or NaN)
 };
 
 // Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest map

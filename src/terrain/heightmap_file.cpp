@@ -1,11 +1,12 @@
-// Heightmap files of either format: the format chosen by the first bytes, the sizes checked from
-// the header before anything is allocated, then the PNG decoder or the TGA reader.
+// Heightmap files of every format: the format chosen by the content, the sizes checked from the
+// header before anything is allocated, then the PNG decoder, the TGA reader or GDAL.
 #include "terrain/heightmap_file.h"
 
 #include "image/file_io.h"
 #include "image/png_heightmap.h"
 #include "image/tga.h"
 #include "terrain/array_allocation.h"
+#include "terrain/gdal_heightmap.h"
 
 #include <sys/stat.h>
 
@@ -155,6 +156,24 @@ HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file) {
     return fieldFromTgaImage(field, image);
 }
 
+// Whether the header bytes are a TGA header the reader takes whose pixel data the file holds with
+// little to spare (the optional footer and extension area). Such a file is read as a TGA without
+// asking GDAL (the default heightmap among them); a file that only looks like a TGA header by
+// chance (an SRTM tile's first heights, say) rarely has the size to match.
+bool isWholeTgaFile(const uint8_t* bytes, size_t count, uint64_t fileSize) {
+    if (count < kTgaHeaderBytes) return false;
+    TgaMemorySource source(bytes, count);
+    TgaHeader header;
+    if (readTgaHeader(source, header) != TgaStatus::Ok || header.colourMapType > 1) return false;
+    if (checkTgaHeader(header) != TgaStatus::Ok) return false;
+    const uint64_t colourMapBytes =
+        header.colourMapType == 1 ? uint64_t(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u) : 0;
+    const uint64_t pixelBytes = uint64_t(header.width) * header.height * ((header.pixelDepth + 7u) / 8u);
+    const uint64_t needed = kTgaHeaderBytes + header.idLength + colourMapBytes + pixelBytes;
+    constexpr uint64_t kTrailingBytes = 4096;
+    return fileSize >= needed && fileSize <= needed + kTrailingBytes;
+}
+
 // Why the open failed, from the system's error code.
 HeightmapStatus openFailureStatus(OpenFailure failure, int error) {
     if (failure == OpenFailure::NotRegular) return HeightmapStatus::NotRegularFile;
@@ -166,7 +185,7 @@ HeightmapStatus openFailureStatus(OpenFailure failure, int error) {
     }
 }
 
-HeightmapStatus loadFile(HeightField& field, const char* path) {
+HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails& details) {
     OpenFailure failure = OpenFailure::None;
     const FileHandle file = openRegularFile(path, &failure);
     if (!file) return openFailureStatus(failure, errno);
@@ -179,6 +198,10 @@ HeightmapStatus loadFile(HeightField& field, const char* path) {
     if (headerCount == 0) return HeightmapStatus::Empty;
 
     if (hasPngSignature(header, headerCount)) return loadPng(field, file.get(), fileSize, header, headerCount);
+    if (!isWholeTgaFile(header, headerCount, fileSize) && isGdalElevationFile(path)) {
+        details.elevation = true;
+        return loadElevationRaster(path, field, details.map, details.reason);
+    }
     if (headerCount < kTgaHeaderBytes)
         return beginsAnImage(header, headerCount) ? HeightmapStatus::CutShort : HeightmapStatus::NotAnImage;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return HeightmapStatus::CutShort;
@@ -187,9 +210,12 @@ HeightmapStatus loadFile(HeightField& field, const char* path) {
 
 }  // namespace
 
-HeightmapStatus loadHeightmap(const char* path, HeightField& field) {
+HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details) {
+    HeightmapDetails unused;
+    HeightmapDetails& said = details != nullptr ? *details : unused;
+    said = HeightmapDetails();
     if (field.loaded()) freeHeightField(field);
-    const HeightmapStatus status = loadFile(field, path);
+    const HeightmapStatus status = loadFile(field, path, said);
     if (status != HeightmapStatus::Ok) freeHeightField(field);
     return status;
 }

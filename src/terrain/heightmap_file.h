@@ -1,22 +1,39 @@
-// The heightmap loader: a file of any format the viewer reads (PNG or uncompressed TGA, told apart
-// by their content), read into a height field. It reads and does not compute: rescaling and the
-// normals are the caller's next steps (height_field.h, normals.h). Pure: no GL, nothing printed.
+// The heightmap loader: a file of any format the viewer reads, told apart by its content (PNG or
+// uncompressed TGA by the project's readers, any other raster GDAL opens as elevation data), read
+// into a height field. It reads and does not compute: rescaling and the normals are the caller's
+// next steps (height_field.h, normals.h). Pure: no GL, nothing printed.
 #pragma once
 
 #include "image/heightmap_status.h"
+#include "terrain/gdal_heightmap.h"
 #include "terrain/height_field.h"
+
+#include <string>
+
+// What a heightmap file said besides its samples.
+struct HeightmapDetails {
+    bool elevation = false;   // read as elevation data (through GDAL); map is then filled
+    ElevationMapInfo map;
+    std::string reason;       // for a refusal of an elevation file, GDAL's own words when it gave any
+};
 
 // Fills field from the heightmap at path and returns HeightmapStatus::Ok, or why it cannot.
 //  - A file starting with the PNG signature is decoded as a PNG (image/png_heightmap.h: heights
 //    from grey, RGB, palette or a varying alpha, at any bit depth, the picture's last row as the
 //    field's row 0); a PNG file of more than kMaxHeightmapFileBytes is refused as FileTooLarge
 //    before it is read.
+//  - A file whose TGA header and size agree is read as a TGA (below) without asking GDAL.
+//  - Any other file GDAL recognises as a raster or vector file (other than by its own TGA and PNG
+//    drivers) is read as elevation data by loadElevationRaster (terrain/gdal_heightmap.h): band 1
+//    in metres, holes filled, rows south to north, square samples where the file places them;
+//    details->elevation and details->map are then set, and a refusal's GDAL words are in
+//    details->reason.
 //  - Any other file is read as an uncompressed TGA: the last byte of each pixel / 255 as the
 //    height (24-bit maps converted to grey first), R, G, B / 255 as colours for 32-bit maps, rows
 //    in file order.
 // A map of more than kMaxHeightFieldSamples samples is refused as TooManySamples from its header,
-// before any pixel memory is taken. The
-// path is opened without waiting (a FIFO is refused at once as NotRegularFile); the system's
-// reason for a failed open is kept (NoSuchFile, PermissionDenied, SymbolicLinkLoop). An earlier
-// field is released first; on failure the field holds no samples. The field never has normals.
-HeightmapStatus loadHeightmap(const char* path, HeightField& field);
+// before any pixel memory is taken. The path is opened without waiting (a FIFO is refused at once
+// as NotRegularFile); the system's reason for a failed open is kept (NoSuchFile, PermissionDenied,
+// SymbolicLinkLoop). An earlier field is released first; on failure the field holds no samples.
+// The field never has normals. details, when given, is reset and then filled as above.
+HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details = nullptr);

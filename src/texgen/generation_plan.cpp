@@ -10,6 +10,7 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
                         const TextureSampling& sampling) {
     GenerationPlan plan;
     plan.layers = prepareLayers(generator.layers());
+    mapLayerHeightBands(plan.layers, sampling.layerHeightLow, sampling.layerHeightHigh);
     plan.usable = fieldUsable(field);
     plan.sampling = sampling;
     plan.rowRun = 2.0f * sampling.stepY;

@@ -50,6 +50,13 @@ struct TextureSampling {
     float originY = 0.0f;
     float stepX = 0.25f;   // sample units per texel along the field's columns
     float stepY = 0.25f;   // along its rows
+    // The drawn heights that the layer rules' 0 and 40 stand for. The rules were made for a field
+    // of 0..40; for a field drawn over another range (elevation data at true scale) each height
+    // band, fade and orientation shift is moved and stretched onto that range, so the bands fall
+    // where they would on the field rescaled to 0..40, while slopes stay those of the field as
+    // drawn. The defaults change nothing.
+    float layerHeightLow = 0.0f;
+    float layerHeightHigh = 40.0f;
 };
 
 // The sampling that spreads the texture over a whole width x depth map, origin 0:

@@ -52,6 +52,12 @@ struct PreparedLayer {
 PreparedLayer prepareLayer(const TextureLayer& layer);
 std::vector<PreparedLayer> prepareLayers(const std::vector<TextureLayer>& layers);
 
+// Moves the layers' height bands onto a field drawn over low..high instead of 0..40 (see
+// TextureSampling::layerHeightLow): the sampler reads a quarter of the drawn height, so a band edge
+// e becomes low / 4 + e x (high - low) / 40, and fades and orientation strengths are stretched by
+// (high - low) / 40. With low 0 and high 40 the layers are left as they are, bit for bit.
+void mapLayerHeightBands(std::vector<PreparedLayer>& layers, float low, float high);
+
 // The contribution of one layer to one texel.
 struct LayerSample {
     float weight;

@@ -173,6 +173,18 @@ std::vector<PreparedLayer> prepareLayers(const std::vector<TextureLayer>& layers
     return prepared;
 }
 
+void mapLayerHeightBands(std::vector<PreparedLayer>& layers, float low, float high) {
+    if (low == 0.0f && high == 40.0f) return;
+    const double stretch = (double(high) - double(low)) / 40.0;
+    const double offset = double(low) * 0.25;
+    for (PreparedLayer& layer : layers) {
+        layer.heightLow = static_cast<float>(offset + layer.heightLow * stretch);
+        layer.heightHigh = static_cast<float>(offset + layer.heightHigh * stretch);
+        layer.heightFade = static_cast<float>(layer.heightFade * stretch);
+        layer.orientationStrength = static_cast<float>(layer.orientationStrength * stretch);
+    }
+}
+
 uint32_t TerrainTextureGenerator::shadeTexel(float height, const Vec3& normal, float x, float y,
                                              const Vec3& light) const {
     const std::vector<PreparedLayer> prepared = prepareLayers(layerList);

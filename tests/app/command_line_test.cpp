@@ -133,6 +133,12 @@ TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
         {{"--height-range", "0", "1"}, UsageProblem::NeedsHeightmap, "--height-range"},
         {{"--water-level", "0.5", "--no-water"}, UsageProblem::NeedsHeightmap, "--water-level"},
         {{"m", "--water-level", "0.5", "--no-water"}, UsageProblem::Conflict, "--no-water"},
+        {{"m", "--exaggeration"}, UsageProblem::MissingValue, "--exaggeration"},
+        {{"m", "--exaggeration", "x2"}, UsageProblem::BadNumber, "'x2'"},
+        {{"m", "--exaggeration", "0"}, UsageProblem::OutOfRange, "'0'"},
+        {{"m", "--exaggeration", "-1"}, UsageProblem::OutOfRange, "'-1'"},
+        {{"m", "--exaggeration", "1001"}, UsageProblem::OutOfRange, "'1001'"},
+        {{"--exaggeration", "2"}, UsageProblem::NeedsHeightmap, "--exaggeration needs a HEIGHTMAP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -143,6 +149,39 @@ TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
         EXPECT_NE(parsed.error.find(c.mentioned), std::string::npos) << parsed.error;
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
+}
+
+// The elevation options: the exaggeration, and whether the range and the water level were given
+// (true scale and sea level hold only when they were not).
+TEST(ViewerCommandLine, ElevationOptions) {
+    struct Case {
+        std::vector<const char*> arguments;
+        float exaggeration;
+        bool heightRangeGiven, waterLevelGiven;
+    };
+    const Case cases[] = {
+        {{"dem.tif"}, 1.0f, false, false},
+        {{"dem.tif", "--exaggeration", "2.5"}, 2.5f, false, false},
+        {{"--exaggeration", "1000", "dem.tif", "--exaggeration", "0.5"}, 0.5f, false, false},
+        {{"dem.tif", "--height-range", "0", "40"}, 1.0f, true, false},
+        {{"dem.tif", "--water-level", "0.25"}, 1.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.exaggeration, c.exaggeration);
+        EXPECT_EQ(parsed.options.heightRangeGiven, c.heightRangeGiven);
+        EXPECT_EQ(parsed.options.waterLevelGiven, c.waterLevelGiven);
+    }
+    // The help scan steps over the value: "--exaggeration --help" is a bad number, not help.
+    EXPECT_EQ(parseViewer({"m", "--exaggeration", "--help"}).problem, UsageProblem::BadNumber);
+    const TexgenCommandLine texgen = parseTexgen({"--exaggeration", "3", "dem.tif", "--height-range", "0", "9"});
+    ASSERT_EQ(texgen.action, CommandLineAction::Run) << texgen.error;
+    EXPECT_EQ(texgen.options.exaggeration, 3.0f);
+    EXPECT_TRUE(texgen.options.heightRangeGiven);
+    EXPECT_EQ(parseTexgen({"--exaggeration", "2"}).problem, UsageProblem::NeedsHeightmap);
+    EXPECT_EQ(parseTexgen({"m", "--exaggeration", "0"}).problem, UsageProblem::OutOfRange);
 }
 
 // The whole line is parsed before the toolkit starts: help and version win over anything, and

@@ -28,6 +28,8 @@ TEST(HeightmapMessages, OneLinePerStatus) {
         {HeightmapStatus::TooSmall, "image is too small (fewer than 2 samples along a side)"},
         {HeightmapStatus::Unsupported, "unsupported image type"},
         {HeightmapStatus::OutOfMemory, "out of memory"},
+        {HeightmapStatus::NoRasterBand, "no raster band in the file"},
+        {HeightmapStatus::NoHeights, "no heights in the file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cannotReadHeightmapLine("terrain-viewer", "maps/alps.png", c.status),
@@ -35,6 +37,9 @@ TEST(HeightmapMessages, OneLinePerStatus) {
     }
     EXPECT_EQ(cannotReadHeightmapLine("terrain-texgen", "alps.png", HeightmapStatus::CutShort),
               "terrain-texgen: cannot read heightmap 'alps.png': file is cut short");
+    // GDAL's own words about an elevation file follow the reason.
+    EXPECT_EQ(cannotReadHeightmapLine("terrain-viewer", "dem.tif", HeightmapStatus::Corrupt, "dem.tif: bad tile"),
+              "terrain-viewer: cannot read heightmap 'dem.tif': file is corrupt (dem.tif: bad tile)");
 }
 
 TEST(HeightmapMessages, HintForTheMissingDefaultHeightmap) {

@@ -80,7 +80,8 @@ class NamedHeightmaps(ViewerTestCase):
             self.assertGreater(share, 0.2, run.diagnostics())
             self.assertGreater(distinct, 10, run.diagnostics())
             lines = run.stdout().splitlines()
-            self.assertEqual(lines[:2], ["terrainScale:: 0.000000 40.000000 0.000000 1.000000 40.000000 0.498039",
+            self.assertEqual(lines[:3], ["map.png: 256 x 256 samples",
+                                         "terrainScale:: 0.000000 40.000000 0.000000 1.000000 40.000000 0.498039",
                                          TEXTURE_LINE])
             pictures[name] = picture
             self.finish(run)

@@ -282,3 +282,30 @@ TEST(Synthesis, RawFileHoldsTheImageWithItsFirstAndLastTexel) {
 }
 
 }  // namespace
+
+// The layer rules on a field drawn over another range: a field raised by 12 units whose bands are
+// moved onto 12..52 gets the texture of the field itself (heights differ by float rounding only,
+// the slopes not at all), while the same raised field with the bands left alone does not.
+TEST(Synthesis, LayerHeightBandsFollowTheDrawnRange) {
+    TerrainTextureGenerator generator;
+    test_support::addViewerLikeLayers(generator, 256, 256);
+    const HeightField field = mountainField(256, 256);
+    HeightField raised = field;
+    for (float& height : raised.heights) height += 12.0f;
+    TextureSampling moved;
+    moved.layerHeightLow = 12.0f;
+    moved.layerHeightHigh = 52.0f;
+    const TextureBytes original = test_support::synthesized(generator, field);
+    const TextureBytes mapped = test_support::synthesized(generator, raised, test_support::synthesisOptions(moved));
+    const TextureBytes unmapped = test_support::synthesized(generator, raised);
+    auto differingTexels = [](const TextureBytes& a, const TextureBytes& b) {
+        long count = 0;
+        for (size_t k = 0; k < a.size(); k += 3)
+            if (std::abs(int(a[k]) - int(b[k])) + std::abs(int(a[k + 1]) - int(b[k + 1])) +
+                    std::abs(int(a[k + 2]) - int(b[k + 2])) > 6)
+                ++count;
+        return count;
+    };
+    EXPECT_LT(differingTexels(original, mapped), 1024);
+    EXPECT_GT(differingTexels(original, unmapped), 100000);
+}

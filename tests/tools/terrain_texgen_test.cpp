@@ -12,6 +12,7 @@
 #include "support/fixtures.h"
 #include "support/literal_reference.h"
 #include "support/png_builder.h"
+#include "support/raster_builder.h"
 #include "support/scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,52 @@ TEST_F(TerrainTexgen, OutputFormatsAndThreadCounts) {
     EXPECT_EQ(runTexgen({"cut.png", "cut.raw"}), 1);
     EXPECT_NE(access("cut.raw", F_OK), 0);
     EXPECT_EQ(runTexgen({"--threads", "0", "map.png"}), 2);
+}
+
+// Texels whose colour differs by more than a rounding's worth between two textures.
+long differingTexels(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return long(kTerrainTextureSize) * kTerrainTextureSize;
+    long count = 0;
+    for (size_t k = 0; k < a.size(); k += 3) {
+        const int difference = std::abs(int(a[k]) - int(b[k])) + std::abs(int(a[k + 1]) - int(b[k + 1])) +
+                               std::abs(int(a[k + 2]) - int(b[k + 2]));
+        if (difference > 6) ++count;
+    }
+    return count;
+}
+
+// Elevation data as terrain-texgen takes it: a UInt16 raster without a place beside the 16-bit
+// PNG of the same samples (both rescaled to 0..40), and a UTM map at 10 m whose metres are 10
+// times the 0..40 field's heights, so that at true scale it is drawn as that field and gets its
+// texture; exaggerated, it is steeper and its texture changes.
+TEST_F(TerrainTexgen, ElevationDataGetsTheTextureOfTheFieldItDraws) {
+    const Picture fine = mountains(300, 170, 16);
+    writeFile("fine.png", pngOf(fine));
+    raster_test::RasterFixture raster;
+    raster.columns = fine.width;
+    raster.rows = fine.depth;
+    raster.type = GDT_UInt16;
+    raster.hasGeotransform = false;
+    raster.epsg = 0;
+    raster.samples.assign(fine.samples.begin(), fine.samples.end());
+    ASSERT_TRUE(raster_test::writeRaster("fine.tif", "GTiff", raster));
+
+    const Picture metres = mountains(256, 256, 16);
+    raster_test::RasterFixture utm;
+    utm.columns = metres.width;
+    utm.rows = metres.depth;
+    for (uint16_t sample : metres.samples) utm.samples.push_back(sample / 65535.0 * 400.0);
+    ASSERT_TRUE(raster_test::writeRaster("utm.tif", "GTiff", utm));
+    writeFile("utm.png", pngOf(metres));
+
+    ASSERT_EQ(runTexgen({"fine.png", "fine-png.raw"}), 0);
+    ASSERT_EQ(runTexgen({"fine.tif", "fine-tif.raw"}), 0);
+    ASSERT_EQ(runTexgen({"utm.png", "utm-png.raw"}), 0);
+    ASSERT_EQ(runTexgen({"utm.tif", "utm-tif.raw"}), 0);
+    ASSERT_EQ(runTexgen({"--exaggeration", "3", "utm.tif", "utm-steep.raw"}), 0);
+    EXPECT_LT(differingTexels(readFile("fine-png.raw"), readFile("fine-tif.raw")), 64);
+    EXPECT_LT(differingTexels(readFile("utm-png.raw"), readFile("utm-tif.raw")), 64);
+    EXPECT_GT(differingTexels(readFile("utm-png.raw"), readFile("utm-steep.raw")), 10000);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ int run(int argc, char** argv) {
 
     // The default scene's heightmap, loaded and rescaled as the viewer does; the synthesis derives
     // its own normals, so none are made.
-    const SceneSettings settings;
+    SceneSettings settings;
     HeightField field;
     if (loadRunHeightmap(settings, field) != HeightmapStatus::Ok) {
         std::fprintf(stderr, "make-icon: cannot load \"%s\"\n", settings.heightmapPath.c_str());

@@ -1,7 +1,8 @@
 // terrain-texgen: synthesises the viewer's terrain texture without a window or GL context and
 // writes it as the raw bytes of "img.raw", or as a 24-bit TGA or an 8-bit RGB PNG for viewing.
 // With no heightmap it makes exactly the default scene's texture; a named heightmap (PNG or TGA)
-// gets the texture fitted to its size, as the viewer shows it.
+// gets the texture fitted to its size, as the viewer shows it; elevation data GDAL reads is taken
+// at true scale as the viewer takes it.
 #include "app/data_paths.h"
 #include "app/heightmap_messages.h"
 #include "app/run_heightmap.h"
@@ -63,11 +64,13 @@ int run(int argc, char** argv) {
 
     // The heightmap as the viewer loads it (the rescale prints its line), without the normals:
     // the synthesis derives its own from the sampled heights.
-    const SceneSettings settings = sceneSettingsFor(options, executablePath(), pathExists);
+    SceneSettings settings = sceneSettingsFor(options, executablePath(), pathExists);
     HeightField field;
-    const HeightmapStatus status = loadRunHeightmap(settings, field);
+    HeightmapDetails details;
+    const HeightmapStatus status = loadRunHeightmap(settings, field, &details);
     if (status != HeightmapStatus::Ok) {
-        std::fprintf(stderr, "%s\n", cannotReadHeightmapLine(kProgram, settings.heightmapPath, status).c_str());
+        std::fprintf(stderr, "%s\n",
+                     cannotReadHeightmapLine(kProgram, settings.heightmapPath, status, details.reason).c_str());
         return kTexgenExitFailure;
     }
 
@@ -75,6 +78,11 @@ int run(int argc, char** argv) {
     addViewerLayers(generator, settings.texturesFolder);
     SynthesisOptions synthesis;
     if (settings.fitToMap) synthesis.sampling = fittedTextureSampling(field.width, field.depth);
+    // A true-scale map's height bands lie on the range drawn, as in the viewer.
+    if (settings.trueScale) {
+        synthesis.sampling.layerHeightLow = settings.heightLow;
+        synthesis.sampling.layerHeightHigh = settings.heightHigh;
+    }
     synthesis.threadCount = options.threadCount;
     TextureBytes image;
     synthesizeTerrainTexture(image, generator, field, synthesis);
