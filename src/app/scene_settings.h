@@ -23,6 +23,8 @@ struct SceneSettings {
     bool fitToMap = false;
     bool water = true;          // false with --no-water
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at
+    // The toolkit's -geometry value, for whatever the run shows; empty when none was given.
+    std::string windowGeometry;
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they
