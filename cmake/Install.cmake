@@ -69,6 +69,16 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/terrain-viewer.1 ${CMAKE_BINARY_DIR}
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
               ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${terrain_doc_destination})
+# The pictures the README shows, at the same relative paths beside it, so that its links hold in
+# the installed copy; read from the README's own image links, so a new picture comes along.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+file(READ ${CMAKE_SOURCE_DIR}/README.md terrain_readme)
+string(REGEX MATCHALL "!\\[[^]]*\\]\\(docs/[^)]+\\)" terrain_readme_pictures "${terrain_readme}")
+foreach(link IN LISTS terrain_readme_pictures)
+  string(REGEX REPLACE "^.*\\((docs/[^)]+)\\)$" "\\1" picture "${link}")
+  get_filename_component(picture_folder ${picture} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${picture} DESTINATION ${terrain_doc_destination}/${picture_folder})
+endforeach()
 
 # The Debian package. Depends is computed by dpkg-shlibdeps (dpkg-dev) from the binaries.
 set(CPACK_GENERATOR DEB)

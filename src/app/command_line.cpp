@@ -35,6 +35,7 @@ int viewerValueCount(const char* option) {
     if (same(option, "--height-range")) return 2;
     if (same(option, "--water-level")) return 1;
     if (same(option, "--exaggeration")) return 1;
+    if (same(option, "--output-dir")) return 1;
     return 0;
 }
 
@@ -83,6 +84,13 @@ Refusal readWaterLevel(int argc, const char* const* argv, int k, float& level) {
     if (!(value >= 0.0f && value <= 1.0f))
         return refuse(UsageProblem::OutOfRange, "--water-level: " + quoted(text) + " is not from 0 to 1");
     level = value;
+    return Refusal{};
+}
+
+Refusal readOutputFolder(int argc, const char* const* argv, int k, std::string& folder) {
+    if (argc - k - 1 < 1) return refuse(UsageProblem::MissingValue, "--output-dir needs a DIR");
+    if (argv[k + 1][0] == '\0') return refuse(UsageProblem::EmptyName, "--output-dir: empty folder name");
+    folder = argv[k + 1];
     return Refusal{};
 }
 
@@ -214,6 +222,9 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
             } else if (same(argument, "--demo")) {
                 options.demo = true;
                 continue;
+            } else if (same(argument, "--desktop")) {
+                options.desktop = true;
+                continue;
             } else if (same(argument, "--no-water")) {
                 options.water = false;
             } else if (same(argument, "--lod-tint")) {
@@ -229,11 +240,14 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
                 refusal = readWaterLevel(argc, argv, k, options.waterLevel);
                 waterLevelGiven = true;
                 options.waterLevelGiven = true;
+            } else if (same(argument, "--output-dir")) {
+                refusal = readOutputFolder(argc, argv, k, options.outputFolder);
             } else if (isToolkitOption(argument)) {
                 // The toolkit's, taken by glutInit after this parse; only its value is checked.
                 const int values = toolkitValueCount(argument);
                 if (argc - k - 1 < values)
                     return usageError(refuse(UsageProblem::MissingValue, quoted(argument) + " needs a value"));
+                if (same(argument, "-geometry")) options.geometry = argv[k + 1];
                 k += values;
                 continue;
             } else {
@@ -260,13 +274,15 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
         return usageError(refuse(UsageProblem::NeedsHeightmap, std::string(firstMapOption) + " needs a HEIGHTMAP"));
     if (waterLevelGiven && !options.water)
         return usageError(refuse(UsageProblem::Conflict, "--water-level and --no-water exclude each other"));
+    if (options.desktop && !options.outputFolder.empty())
+        return usageError(refuse(UsageProblem::Conflict, "--output-dir and --desktop exclude each other"));
     return commandLine;
 }
 
 std::string viewerUsageText() {
     return std::string(kUsageLines) +
            "Options: --demo, --height-range LOW HIGH, --exaggeration F,\n"
-           "--water-level FRACTION, --no-water, --lod-tint.\n"
+           "--water-level FRACTION, --no-water, --lod-tint, --output-dir DIR, --desktop.\n"
            "Try 'terrain-viewer --help' for more.\n";
 }
 
@@ -296,14 +312,19 @@ std::string viewerHelpText() {
            "  --no-water               leave the water out\n"
            "  --lod-tint               for debugging big maps: tint the terrain's chunks by\n"
            "                           their level of detail\n"
+           "  --output-dir DIR         write img.raw and the screenshots into DIR (made\n"
+           "                           when missing) instead of the working directory\n"
+           "  --desktop                what the desktop entry runs: a HEIGHTMAP with its\n"
+           "                           files in the per-user folder, or with none --demo\n"
            "  -h, --help               show this help and exit\n"
            "  --version                show the version and exit\n"
            "  --                       end of options: the next argument is the HEIGHTMAP,\n"
            "                           even if it starts with '-'\n"
-           "--height-range, --exaggeration, --water-level, --no-water and --lod-tint need\n"
-           "a HEIGHTMAP.\n"
-           "GLUT options, such as -display DISPLAY or -sync, are taken by the toolkit\n"
-           "before anything else.\n"
+           "--height-range, --exaggeration, --water-level, --no-water, --lod-tint and\n"
+           "--output-dir need a HEIGHTMAP.\n"
+           "GLUT options, such as -display DISPLAY, -geometry WxH+X+Y or -sync, are taken by\n"
+           "the toolkit before anything else; with no -geometry the window opens at\n"
+           "640 x 480, at 100, 100.\n"
            "\n" +
            keyHelpText() +   // the key table's own lines (key_input.h)
            "\n"
@@ -326,7 +347,8 @@ std::string viewerHelpText() {
            "--demo reads \"heightmap/Four Big Mountains.tga\" from that data folder too, and\n"
            "works in $XDG_DATA_HOME/heightmapped-terrain/demo/ (XDG_DATA_HOME unset or\n"
            "empty: ~/.local/share), made on first use, where it writes img.raw and the\n"
-           "screenshots.\n"
+           "screenshots. A HEIGHTMAP run in a working directory that cannot be written\n"
+           "writes them into that per-user folder, and says so once.\n"
            "\n"
            "Exit status:\n"
            "  0    quit with Esc, or --help or --version\n"
@@ -334,7 +356,8 @@ std::string viewerHelpText() {
            "  2    usage error: an unknown option, more than one HEIGHTMAP, a missing or\n"
            "       bad option value, --demo with a HEIGHTMAP\n"
            "  255  the heightmap is missing or cannot be read, the memory for it cannot be\n"
-           "       had, or the demo folder cannot be created; for a HEIGHTMAP or --demo one\n"
+           "       had, the demo folder or the --output-dir folder cannot be created or\n"
+           "       written; for a HEIGHTMAP or --demo one\n"
            "       line on standard error says which file and why\n";
 }
 

@@ -42,7 +42,7 @@ enum class UsageProblem {
     LowNotBelowHigh,     // --height-range LOW HIGH with LOW >= HIGH (as floats)
     DemoWithHeightmap,   // --demo shows the default scene and takes no heightmap
     NeedsHeightmap,      // a map option without a named heightmap
-    Conflict,            // --water-level together with --no-water
+    Conflict,            // --water-level together with --no-water, --output-dir with --desktop
 };
 
 // Largest height magnitude --height-range takes: far beyond any map (one world unit per sample,
@@ -65,9 +65,15 @@ struct ViewerOptions {
     float exaggeration = 1.0f;
     bool heightRangeGiven = false;
     bool waterLevelGiven = false;
+    std::string outputFolder;      // --output-dir: where img.raw and the screenshots go; empty: the
+                                   // working directory (or the per-user folder, see startup.h)
+    // --desktop, what the desktop entry runs: a heightmap with its files in the per-user folder,
+    // or with none the demo.
+    bool desktop = false;
+    std::string geometry;          // the toolkit's last -geometry value, empty when none was given
 
     SceneSource source() const {
-        if (demo) return SceneSource::Demo;
+        if (demo || (desktop && heightmapPath.empty())) return SceneSource::Demo;
         return heightmapPath.empty() ? SceneSource::DefaultScene : SceneSource::NamedHeightmap;
     }
 };
@@ -81,7 +87,7 @@ struct ViewerCommandLine {
 
 // Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
 //   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
-//   [--no-water] [--lod-tint] [-h | --help] [--version] [--]
+//   [--no-water] [--lod-tint] [--output-dir DIR] [--desktop] [-h | --help] [--version] [--]
 // in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
 // holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
 // -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,
@@ -92,7 +98,8 @@ struct ViewerCommandLine {
 // the C locale (as from_chars reads them, an optional leading '+' allowed), taken as floats: LOW
 // and HIGH within +-kMaxHeightMagnitude with LOW < HIGH, FRACTION from 0 to 1. The map options
 // need a named heightmap: without one (the default scene, or --demo) they are a usage error rather
-// than silently ignored, and the default scene is never altered.
+// than silently ignored, and the default scene is never altered. --output-dir is one of them and
+// takes any non-empty DIR. The toolkit's -geometry value is kept in the options (the last one given).
 ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv);
 
 // The full help: usage, options, keys, files read and written, exit statuses. Lines of at most 80

@@ -53,6 +53,19 @@ std::string demoFolderPath(const char* xdgDataHome, const char* home) {
     return std::string();
 }
 
+OutputFolderChoice chooseOutputFolder(const std::string& outputFolderOption, bool desktop,
+                                      bool workingDirectoryWritable, const std::string& userFolder) {
+    if (!outputFolderOption.empty()) return OutputFolderChoice{outputFolderOption, false};
+    if (desktop) return OutputFolderChoice{userFolder, false};
+    if (!workingDirectoryWritable) return OutputFolderChoice{userFolder, true};
+    return OutputFolderChoice{};
+}
+
+std::string absolutePath(const std::string& path, const std::string& workingDirectory) {
+    if (path.empty() || path[0] == '/') return path;
+    return withoutTrailingSlashes(workingDirectory) + "/" + path;
+}
+
 bool pathExists(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0;
@@ -105,14 +118,27 @@ int makeFolders(const std::string& path, mode_t mode) {
     return isDirectory(path) ? 0 : ENOTDIR;
 }
 
-std::string enterDemoFolder(const std::string& folder) {
+namespace {
+
+// Makes folder, checks it may be written when asked to, and enters it; the failure's line names
+// the folder as "the <what> folder".
+std::string enterFolder(const std::string& folder, const char* what, bool mustBeWritable) {
+    const std::string named = std::string("the ") + what + " folder";
     if (folder.empty())
-        return "terrain-viewer: cannot create the demo folder: neither XDG_DATA_HOME nor HOME names an "
-               "absolute folder";
+        return "terrain-viewer: cannot create " + named + ": neither XDG_DATA_HOME nor HOME names an absolute folder";
     const int makeError = makeFolders(folder, kDemoFolderMode);
-    if (makeError != 0)
-        return "terrain-viewer: cannot create the demo folder '" + folder + "': " + std::strerror(makeError);
+    if (makeError != 0) return "terrain-viewer: cannot create " + named + " '" + folder + "': " + std::strerror(makeError);
+    if (mustBeWritable && access(folder.c_str(), W_OK | X_OK) != 0)
+        return "terrain-viewer: cannot write into " + named + " '" + folder + "': " + std::strerror(errno);
     if (chdir(folder.c_str()) != 0)
-        return "terrain-viewer: cannot enter the demo folder '" + folder + "': " + std::strerror(errno);
+        return "terrain-viewer: cannot enter " + named + " '" + folder + "': " + std::strerror(errno);
     return std::string();
 }
+
+}  // namespace
+
+std::string enterDemoFolder(const std::string& folder) { return enterFolder(folder, "demo", false); }
+
+std::string enterOutputFolder(const std::string& folder) { return enterFolder(folder, "output", true); }
+
+bool workingDirectoryWritable() { return access(".", W_OK | X_OK) == 0; }

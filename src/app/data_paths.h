@@ -58,6 +58,23 @@ std::string demoHeightmapPath(const std::string& executablePath, const PathExist
 // variables' values (null when unset).
 std::string demoFolderPath(const char* xdgDataHome, const char* home);
 
+// Where a named heightmap's run writes img.raw and the screenshots.
+struct OutputFolderChoice {
+    std::string folder;          // empty: the working directory, as for the default scene
+    bool inUserFolder = false;   // folder is the per-user one, chosen because the working directory
+                                 // cannot be written: the run says so once
+};
+
+// The choice for a named heightmap: the --output-dir folder when one is given; the per-user
+// folder (userFolder, the demo's: demoFolderPath) for --desktop, and when the working directory
+// cannot be written; otherwise the working directory.
+OutputFolderChoice chooseOutputFolder(const std::string& outputFolderOption, bool desktop,
+                                      bool workingDirectoryWritable, const std::string& userFolder);
+
+// path as seen from the working directory workingDirectory (absolute): path itself when it is
+// absolute, else workingDirectory + "/" + path. Empty paths stay empty.
+std::string absolutePath(const std::string& path, const std::string& workingDirectory);
+
 // ---- File-system wrappers ----
 
 // stat() succeeds on path (see PathExists for a trailing '/').
@@ -79,3 +96,12 @@ int makeFolders(const std::string& path, mode_t mode);
 // "terrain-viewer: cannot create the demo folder '<folder>': <strerror>", "... cannot enter the
 // demo folder ...", or, for an empty folder, that neither XDG_DATA_HOME nor HOME names one.
 std::string enterDemoFolder(const std::string& folder);
+
+// The same for a named heightmap's output folder (kDemoFolderMode for the folders it makes), which
+// must also be writable: "terrain-viewer: cannot create the output folder '<folder>': <strerror>",
+// "... cannot write into the output folder ...", "... cannot enter the output folder ...".
+std::string enterOutputFolder(const std::string& folder);
+
+// The working directory may have files made in it (write and search permission, as access() says
+// for the real user).
+bool workingDirectoryWritable();

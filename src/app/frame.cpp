@@ -48,7 +48,7 @@ void display(Viewer& viewer) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
     drawTerrain(viewer, scene, view);
-    if (viewer.settings.water) drawWater(viewer.water, viewer.waterPlacement);
+    if (viewer.settings.water) drawWater(viewer.water, viewer.waterPlacement, viewer.camera.eyeX, viewer.camera.eyeZ);
 
     // Overlay: lighting and texturing off inside the saved attributes; depth testing stays on.
     glPushAttrib(GL_LIGHTING_BIT | GL_TEXTURE_BIT);

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/viewer.h"
 #include "app/window_focus.h"
+#include "app/window_geometry.h"
 #include "terrain/height_field.h"
 #include "timing/startup_times.h"
 
@@ -76,8 +77,11 @@ int runViewer(int argc, char** argv) {
     markStartupPhase("glut-init");
 
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(100, 100);
-    glutInitWindowSize(640, 480);
+    // glutInit has set what -geometry gives, and these calls would override it: each sets only
+    // the part the command line leaves open.
+    const WindowGeometryParts given = windowGeometryParts(viewer.settings.windowGeometry);
+    if (!given.position) glutInitWindowPosition(kStartupWindowX, kStartupWindowY);
+    if (!given.size) glutInitWindowSize(kStartupWindowWidth, kStartupWindowHeight);
     const int startupWindow = glutCreateWindow("Heightmapped Terrain");
     viewer.displayModes.start(startupWindow, reportKeyRepeatsAsPresses());
     markStartupPhase("window");

@@ -7,8 +7,8 @@ struct Viewer;
 
 // Process entry: settles the command line and a named heightmap before the toolkit starts
 // (startBeforeToolkit: help, version, usage errors with 2, a refused map or a scene that cannot
-// fit with its line and -1), hands the command line to glutInit, creates the 640 x 480 window
-// "Heightmapped Terrain", registers the callbacks and runs GLUT's event loop. With no argument the
+// fit with its line and -1), hands the command line to glutInit, creates the window "Heightmapped
+// Terrain" (640 x 480 at 100, 100, or what -geometry gives of these), registers the callbacks and runs GLUT's event loop. With no argument the
 // start-up of old: window, then the default heightmap with normals, rescaled to 0..40 (-1,
 // silently, when it cannot be loaded). Esc ends the process with 0.
 int runViewer(int argc, char** argv);

@@ -6,6 +6,7 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
     SceneSettings settings;
     settings.source = options.source();
     settings.texturesFolder = texturesFolder(settings.source, executablePath, exists);
+    settings.windowGeometry = options.geometry;
     switch (settings.source) {
     case SceneSource::DefaultScene:
         break;

@@ -30,6 +30,8 @@ struct SceneSettings {
     bool heightRangeGiven = false;
     bool waterLevelGiven = false;
     bool trueScale = false;     // set by the load: the map is drawn at true scale
+    // The toolkit's -geometry value, for whatever the run shows; empty when none was given.
+    std::string windowGeometry;
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they

@@ -22,6 +22,33 @@ void printLine(std::FILE* err, const std::string& line) {
     std::fflush(err);
 }
 
+// Moves a named heightmap's run into the folder its img.raw and screenshots go to (see
+// chooseOutputFolder), the tiles' folder made absolute first so that it still names the same
+// place. False, with its line on err, when an --output-dir folder cannot be made, written or
+// entered; the per-user folder that stands in for a working directory that cannot be written is
+// announced once, and when it cannot be had either the run stays where it is.
+bool enterNamedHeightmapOutputFolder(Viewer& viewer, const ViewerOptions& options, std::FILE* err) {
+    const std::string userFolder = demoFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const OutputFolderChoice choice =
+        chooseOutputFolder(options.outputFolder, options.desktop, workingDirectoryWritable(), userFolder);
+    if (choice.folder.empty()) return true;
+    const std::string workingDirectory = currentWorkingDirectory();
+    if (workingDirectory.empty()) {
+        printLine(err, "terrain-viewer: cannot tell the working directory, so img.raw and the screenshots stay in it");
+        return options.outputFolder.empty();
+    }
+    const std::string problem = enterOutputFolder(choice.folder);
+    if (!problem.empty()) {
+        printLine(err, problem);
+        return options.outputFolder.empty();
+    }
+    viewer.settings.texturesFolder = absolutePath(viewer.settings.texturesFolder, workingDirectory);
+    if (choice.inUserFolder)
+        printLine(err, "terrain-viewer: the working directory cannot be written; img.raw and the screenshots go to '" +
+                           choice.folder + "'");
+    return true;
+}
+
 }  // namespace
 
 bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
@@ -75,7 +102,7 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
 
     // The demo works in its per-user folder: img.raw and the screenshots go there, while the
     // heightmap and the tiles are read in place from the data folder.
-    if (options.demo) {
+    if (options.source() == SceneSource::Demo) {
         const std::string problem = enterDemoFolder(demoFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
         if (!problem.empty()) {
             printLine(err, problem);
@@ -113,5 +140,7 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
                                                HeightmapStatus::OutOfMemory));
         return kExitFailure;
     }
+    if (viewer.settings.source == SceneSource::NamedHeightmap && !enterNamedHeightmapOutputFolder(viewer, options, err))
+        return kExitFailure;
     return std::nullopt;
 }

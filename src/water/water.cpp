@@ -3,6 +3,7 @@
 
 #include "terrain/height_field.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,11 @@ WaterPlacement fittedWaterPlacement(int width, int depth, float heightLow, float
     placement.cellX = double(width - 1) / double(kWaterGridSize - 1);
     placement.cellZ = double(depth - 1) / double(kWaterGridSize - 1);
     placement.level = heightLow + (heightHigh - heightLow) * levelFraction;
+    placement.fittedToMap = true;
+    placement.extentX = float(width - 1);
+    placement.extentZ = float(depth - 1);
+    placement.rippleAmplitude = (heightHigh - heightLow) * (2.0f / 40.0f);
+    placement.rippleLength = float(std::max(width, depth) - 1) / 8.0f;
     return placement;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int kWaterGridSize = 64;
 constexpr int kWaterCentre = 32;          // grid point the rings run out from
@@ -16,8 +17,16 @@ constexpr double kWaterWaveNumber = 0.3f * 6.28318;
 // within 2e-7 radians, so wrapped phases give the same heights as unwrapped ones would.
 constexpr float kWaterPhasePeriod = float(6.283185307179586 / kWaterWaveNumber);
 
+// One vertex of the drawn sheet, in the water's own frame (before the placement's shift).
+struct WaterVertex {
+    float s, t;
+    float x, y, z;
+};
+
 class WaterSurface {
 public:
+    // A fitted sheet's vertices, remade for each frame around the eye (mapWaterVertices).
+    std::vector<WaterVertex> mapVertices;
     uint32_t texture = 0;                               // GL name of the water image; 0 until one is made
     float heights[kWaterGridSize][kWaterGridSize] = {};  // world units above the water level, [row i][column j]
     float phases[kWaterGridSize][kWaterGridSize] = {};   // ripple phase per point
@@ -34,20 +43,25 @@ struct WaterPlacement {
     float originZ = -68.0f;
     double cellX = 2.4;    // world units between neighbouring points along x (the grid's i)
     double cellZ = 2.4;    // along z (the grid's j)
+    // A named map's sheet (fittedWaterPlacement) is not the 64 x 64 grid: it covers the map from
+    // (originX, originZ) over extentX by extentZ world units, rippled finely around the eye and
+    // flat beyond (map_water.h). The default scene's sheet leaves these at their defaults.
+    bool fittedToMap = false;
+    float extentX = 0.0f, extentZ = 0.0f;   // world units
+    float rippleAmplitude = 0.0f;           // world units, the crest's height above the level
+    float rippleLength = 0.0f;              // world units between crests of the longer wave
 };
 
 // The sheet spread over a width x depth map as the terrain mesh places it (centred on the origin,
 // one unit per sample): its 64 x 64 points from the first to the last column in x and from the
 // last row to the first in z, cellX = (width - 1) / 63 and cellZ = (depth - 1) / 63 in double, at
 // the height heightLow + (heightHigh - heightLow) x levelFraction (in float; a fraction of 0.25 is
-// a quarter of the height range exactly).
+// a quarter of the height range exactly). It is fitted to the map: extentX = width - 1,
+// extentZ = depth - 1, a ripple amplitude of 2 per 40 of the height range (the default scene's
+// 2 over 0..40) and a ripple length of an eighth of the longer side (the default scene's rings
+// are 32 units apart on its 256-sample map).
 WaterPlacement fittedWaterPlacement(int width, int depth, float heightLow, float heightHigh, float levelFraction);
 
-// One vertex of the drawn sheet, in the water's own frame (before the placement's shift).
-struct WaterVertex {
-    float s, t;
-    float x, y, z;
-};
 
 // amplitude 2, every phase 0.
 void resetWater(WaterSurface& water);

@@ -15,10 +15,36 @@ void initWater(WaterSurface& water, const std::string& texturesFolder) {
     resetWater(water);
 }
 
-void drawWater(const WaterSurface& water, const WaterPlacement& placement) {
+static_assert(sizeof(WaterVertex) == 5 * sizeof(GLfloat), "a WaterVertex is GL_T2F_V3F's layout");
+
+namespace {
+
+// A named map's sheet: already in world x and z, raised to its level.
+void drawMapWater(WaterSurface& water, const WaterPlacement& placement, float eyeX, float eyeZ) {
+    // Every point's phase advances alike from 0, so any one is the sheet's clock.
+    mapWaterVertices(placement, water.phases[0][0], eyeX, eyeZ, water.mapVertices);
+    glPushMatrix();
+    glTranslatef(0.0f, placement.level, 0.0f);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glInterleavedArrays(GL_T2F_V3F, 0, water.mapVertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(water.mapVertices.size()));
+    glPopClientAttrib();
+    glPopMatrix();
+}
+
+}  // namespace
+
+void drawWater(WaterSurface& water, const WaterPlacement& placement, float eyeX, float eyeZ) {
     glBindTexture(GL_TEXTURE_2D, water.texture);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
+    if (placement.fittedToMap) {
+        drawMapWater(water, placement, eyeX, eyeZ);
+        glEnable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        return;
+    }
     // The sheet's placement, on a copy of the caller's model-view matrix.
     glPushMatrix();
     glTranslatef(placement.originX, placement.level, placement.originZ);

@@ -139,6 +139,11 @@ TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
         {{"m", "--exaggeration", "-1"}, UsageProblem::OutOfRange, "'-1'"},
         {{"m", "--exaggeration", "1001"}, UsageProblem::OutOfRange, "'1001'"},
         {{"--exaggeration", "2"}, UsageProblem::NeedsHeightmap, "--exaggeration needs a HEIGHTMAP"},
+        {{"--output-dir", "out"}, UsageProblem::NeedsHeightmap, "--output-dir needs a HEIGHTMAP"},
+        {{"m", "--output-dir"}, UsageProblem::MissingValue, "--output-dir needs a DIR"},
+        {{"m", "--output-dir", ""}, UsageProblem::EmptyName, "--output-dir"},
+        {{"m", "--desktop", "--output-dir", "out"}, UsageProblem::Conflict, "--desktop"},
+        {{"--desktop", "--demo", "m"}, UsageProblem::DemoWithHeightmap, "'m'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -228,6 +233,37 @@ TEST(ViewerCommandLine, HelpVersionAndTheToolkitsOptions) {
         }
     }
     EXPECT_EQ(parseViewer({"m.tga", "-display"}).error, "terrain-viewer: '-display' needs a value");
+}
+
+// The output folder, the desktop entry's option and the toolkit's -geometry value as the options
+// keep them.
+TEST(ViewerCommandLine, OutputFolderDesktopAndGeometry) {
+    struct Case {
+        std::vector<const char*> arguments;
+        SceneSource source;
+        const char* outputFolder;
+        bool desktop;
+        const char* geometry;
+    };
+    const Case cases[] = {
+        {{}, SceneSource::DefaultScene, "", false, ""},
+        {{"m", "--output-dir", "shots/today"}, SceneSource::NamedHeightmap, "shots/today", false, ""},
+        // A folder's name is a value, even one that looks like an option.
+        {{"--output-dir", "--help", "m"}, SceneSource::NamedHeightmap, "--help", false, ""},
+        {{"--desktop"}, SceneSource::Demo, "", true, ""},
+        {{"--desktop", "/home/u/maps/alps.png"}, SceneSource::NamedHeightmap, "", true, ""},
+        {{"-geometry", "1800x500+0+0"}, SceneSource::DefaultScene, "", false, "1800x500+0+0"},
+        {{"-geometry", "1x1", "m", "-geometry", "+5+5"}, SceneSource::NamedHeightmap, "", false, "+5+5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.source(), c.source);
+        EXPECT_EQ(parsed.options.outputFolder, c.outputFolder);
+        EXPECT_EQ(parsed.options.desktop, c.desktop);
+        EXPECT_EQ(parsed.options.geometry, c.geometry);
+    }
 }
 
 // Runs printCommandLineOutcome into two memory streams.

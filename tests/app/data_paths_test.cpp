@@ -171,4 +171,59 @@ TEST(DemoFolder, EnteredOrOneLineWhy) {
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));   // not moved on failure
 }
 
+// A named heightmap's files: the option first, then the desktop's per-user folder, then the
+// per-user folder as a stand-in for a working directory that cannot be written (announced).
+TEST(OutputFolder, ChosenInOrder) {
+    struct Case {
+        const char* option;
+        bool desktop, writable;
+        const char* folder;
+        bool inUserFolder;
+    };
+    const char* user = "/home/u/.local/share/heightmapped-terrain/demo/";
+    const Case cases[] = {
+        {"", false, true, "", false},
+        {"shots", false, true, "shots", false},
+        {"shots", false, false, "shots", false},
+        {"", true, true, user, false},
+        {"", true, false, user, false},
+        {"", false, false, user, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + (c.desktop ? " desktop" : "") + (c.writable ? " writable" : ""));
+        const OutputFolderChoice choice = chooseOutputFolder(c.option, c.desktop, c.writable, user);
+        EXPECT_EQ(choice.folder, c.folder);
+        EXPECT_EQ(choice.inUserFolder, c.inUserFolder);
+    }
+    EXPECT_EQ(absolutePath("textures/", "/w"), "/w/textures/");
+    EXPECT_EQ(absolutePath("textures/", "/w/"), "/w/textures/");
+    EXPECT_EQ(absolutePath("/data/textures/", "/w"), "/data/textures/");
+    EXPECT_EQ(absolutePath("", "/w"), "");
+}
+
+TEST(OutputFolder, MadeWritableAndEnteredOrOneLineWhy) {
+    ScratchDirectory root;   // enterOutputFolder moves the working directory; it comes back at the end
+    const std::string folder = root.path() + "/out/today";
+    EXPECT_EQ(enterOutputFolder(folder), "");
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
+    // Private to the user, as the demo folder is.
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & (perms::group_all | perms::others_all), perms::none);
+    EXPECT_TRUE(workingDirectoryWritable());
+
+    const std::string file = root.makeFile("file");
+    EXPECT_EQ(enterOutputFolder(file), "terrain-viewer: cannot create the output folder '" + file + "': " +
+                                           std::strerror(ENOTDIR));
+    // Read-only for its owner; root may write anywhere, so the refusal is only checked for others.
+    const std::string readOnly = root.path() + "/read-only";
+    std::filesystem::create_directory(readOnly);
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (geteuid() != 0) {
+        EXPECT_EQ(enterOutputFolder(readOnly), "terrain-viewer: cannot write into the output folder '" + readOnly +
+                                                   "': " + std::strerror(EACCES));
+        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));   // not moved
+    }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+}
+
 }  // namespace

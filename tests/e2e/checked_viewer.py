@@ -89,16 +89,16 @@ class CheckedViewer(viewer.Viewer):
     free_bytes: the working directory is a file system of its own, holding the data and
     this much free space (needs a private mount namespace);
     env: extra environment variables for the viewer;
-    args: the viewer's command-line arguments (not passed through read_only's or free_bytes'
-    wrappers)."""
+    args: the viewer's command-line arguments (passed through read_only's wrapper, not
+    through free_bytes')."""
 
     def __init__(self, server, name="checked", files=None, read_only=False, env=None,
                  heightmap=True, textures=True, free_bytes=None, args=()):
         super().__init__(_ServerWithEnv(server, env or {}), heightmap=heightmap,
                          textures=textures, name=name, args=args)
         self.real_binary = self.binary
-        if args and (read_only or free_bytes is not None):
-            raise AssertionError("arguments are not passed through the run wrappers")
+        if args and free_bytes is not None:
+            raise AssertionError("arguments are not passed through the small disk's wrapper")
         self._wrapper_dir = None
         for relative, content in (files or {}).items():
             place(self.workdir, relative, content)
@@ -119,14 +119,15 @@ class CheckedViewer(viewer.Viewer):
         if method == "mount":
             # After the bind mount the old working directory is still the writable one
             # underneath: change into the mounted one before starting the viewer.
+            # "$@" is the viewer and its arguments.
             inner = ('mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" && '
-                     'cd "$0" && exec "$1"')
-            line = "exec unshare --mount --propagation private sh -c %s %s %s" % (
+                     'cd "$0" && exec "$@"')
+            line = 'exec unshare --mount --propagation private sh -c %s %s %s "$@"' % (
                 shlex.quote(inner), workdir, binary)
         elif method == "user":
-            line = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups %s" % binary
+            line = 'exec setpriv --reuid=nobody --regid=nogroup --clear-groups %s "$@"' % binary
         else:
-            line = "exec %s" % binary
+            line = 'exec %s "$@"' % binary
         self._write_wrapper(line)
 
     def _make_small_disk(self, free_bytes):

@@ -2,6 +2,7 @@
 binary on a private X server, read back through X captures."""
 
 import os
+import re
 import time
 import unittest
 
@@ -18,6 +19,14 @@ HELP_LINES = [
     (120, "Esc - Quit"),
 ]
 GLYPH_WIDTH = 8  # GLUT_BITMAP_8_BY_13
+
+
+def window_place(run):
+    """(x, y, width, height) of the viewer's window on the screen (no window manager here, so
+    the toolkit's position is the window's)."""
+    text = run.x("xwininfo", "-id", str(run.window())).stdout.decode()
+    return tuple(int(re.search(pattern + r": +(-?\d+)", text).group(1))
+                 for pattern in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
 def text_band(baseline):
@@ -55,6 +64,7 @@ class WindowAndOverlay(viewer.SharedViewerTestCase):
         name = self.app.x("xdotool", "getwindowname", str(windows[0])).stdout.decode()
         self.assertEqual(name.rstrip("\n"), TITLE)
         self.assertEqual(self.app.geometry(), (640, 480))
+        self.assertEqual(window_place(self.app), (100, 100, 640, 480))
 
     def test_2_overlay_lines_in_colour_and_place(self):
         time.sleep(1.2)  # past the first frame-rate update, so line 2 is filled
@@ -103,6 +113,34 @@ class WindowAndOverlay(viewer.SharedViewerTestCase):
         self.app.key("Escape")
         self.assertEqual(self.app.wait_exit(10), 0, self.app.diagnostics())
         viewer.wait_until(lambda: not self.app.find_windows(), 10, 0.1, "the window to close")
+
+
+class ToolkitGeometry(ViewerTestCase):
+    """-geometry as the toolkit takes it: each part given is the window's, each part left open
+    the start-up window's 640 x 480 at 100, 100; the frame fills the window it gets."""
+
+    def test_geometry_parts_given_and_left_open(self):
+        cases = [
+            ("800x300+20+30", (20, 30, 800, 300)),
+            ("320x200", (100, 100, 320, 200)),
+            ("+7+9", (7, 9, 640, 480)),
+        ]
+        for geometry, expected in cases:
+            with self.subTest(geometry=geometry):
+                run = self.start_viewer(name="geometry", args=["-geometry", geometry])
+                run.wait_drawn()
+                self.assertEqual(window_place(run), expected, run.diagnostics())
+                image = run.capture(name="geometry-%s" % geometry.replace("+", "_"))
+                self.assertEqual((image.width, image.height), expected[2:])
+                # The title line at its place, and the scene drawn to the far corner.
+                self.assertTrue(overlay_extent(image, 15), "no overlay title" + run.diagnostics())
+                self.assertLess(image.fraction_dark((image.width - 40, image.height - 40,
+                                                     image.width, image.height)), 0.5,
+                                "the frame does not reach the window's corner")
+                # The window of the run before took the focus with it; this one gets it.
+                run.focus()
+                run.key("Escape")
+                self.assertEqual(run.wait_exit(10), 0, run.diagnostics())
 
 
 class MissingHeightmap(ViewerTestCase):

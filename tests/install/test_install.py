@@ -47,7 +47,36 @@ INSTALLED_FILES = [
     "share/man/man1/terrain-viewer.1",
 ]
 MANUAL_PAGES = ("terrain-viewer", "terrain-texgen")
+# The image types the viewer reads, as the desktop entry offers it for them (image/x-targa is the
+# older name of image/x-tga that some file managers still give; image/tiff covers GeoTIFF elevation
+# data, the one elevation format with a registered type).
+MIME_TYPES = ["image/png", "image/x-tga", "image/x-targa", "image/tiff"]
 DATA_FOLDER = "share/%s" % PACKAGE
+
+
+
+def readme_pictures():
+    """The pictures the source README links (docs/...), installed beside its copy."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")) as f:
+        return sorted(set(re.findall(r"!\[[^\]]*\]\((docs/[^)]+)\)", f.read())))
+
+
+INSTALLED_FILES += ["share/doc/%s/%s" % (PACKAGE, picture) for picture in readme_pictures()]
+
+
+def desktop_command(entry, files=()):
+    """The desktop entry's Exec line as a launcher runs it: %f is the one file opened, and
+    nothing when the entry is started from the menu."""
+    with open(entry) as f:
+        fields = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
+    command = []
+    for word in fields["Exec"].split():
+        if word == "%f":
+            command += list(files)[:1]
+        else:
+            command.append(word)
+    return command
+
 
 # The Depends field must name these libraries (GL may come as GLVND's libOpenGL).
 LIBRARY_DEPENDS = {
@@ -211,14 +240,23 @@ class InstallTree(unittest.TestCase):
             mode = os.stat(os.path.join(self.prefix, name)).st_mode & 0o777
             self.assertEqual(mode, 0o755 if name.startswith("bin/") else 0o644, name)
 
-    def test_desktop_entry_validates_and_starts_the_demo(self):
+    def test_desktop_entry_validates_opens_maps_and_starts_the_demo(self):
         entry = os.path.join(self.prefix, "share/applications/%s.desktop" % PACKAGE)
         status, out, err = run([tool("desktop-file-validate", "desktop-file-utils"), entry])
         self.assertEqual((status, out + err), (0, ""))
         with open(entry) as f:
             fields = dict(line.split("=", 1) for line in f.read().splitlines() if "=" in line)
-        self.assertEqual(fields["Exec"], "terrain-viewer --demo")
+        self.assertEqual(fields["Exec"], "terrain-viewer --desktop %f")
+        self.assertEqual(fields["MimeType"], ";".join(MIME_TYPES) + ";")
+        self.assertEqual(desktop_command(entry), ["terrain-viewer", "--desktop"])
+        self.assertEqual(desktop_command(entry, ["/maps/alps.png"]), ["terrain-viewer", "--desktop", "/maps/alps.png"])
         self.assertEqual(fields["Terminal"], "false")
+        # The README's pictures beside the installed README, where its links point.
+        with open(os.path.join(self.prefix, "share/doc/%s/README.md" % PACKAGE)) as f:
+            linked = set(re.findall(r"!\[[^\]]*\]\(([^)]+)\)", f.read()))
+        self.assertTrue(linked)
+        for picture in linked:
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share/doc", PACKAGE, picture)), picture)
         # The icon name resolves to the installed icon.
         self.assertTrue(os.path.isfile(os.path.join(
             self.prefix, "share/icons/hicolor/%dx%d/apps/%s.png" % (ICON_SIZE, ICON_SIZE, fields["Icon"]))))
@@ -370,8 +408,9 @@ class DemoViewer(viewer.Viewer):
     """The packaged viewer started as the menu starts it: `terrain-viewer --demo` from /, with HOME
     in a temporary folder and XDG_DATA_HOME unset. Its files land in the per-user demo folder."""
 
-    def __init__(self, server, binary, home):
+    def __init__(self, server, binary, home, args=("--demo",)):
         self.server = server
+        self.args = list(args)
         self.name = "demo"
         self.binary = binary
         self.home = home
@@ -390,7 +429,7 @@ class DemoViewer(viewer.Viewer):
         env = self.server.env({"HOME": self.home})
         env.pop("XDG_DATA_HOME", None)
         try:
-            self.process = subprocess.Popen([self.binary, "--demo"], cwd="/", env=env,
+            self.process = subprocess.Popen([self.binary] + self.args, cwd="/", env=env,
                                             stdin=subprocess.DEVNULL, stdout=slave, stderr=self._stderr)
         finally:
             os.close(slave)
@@ -439,6 +478,32 @@ class DemoAndCommandLine(viewer.ViewerTestCase):
         self.assertEqual(set(os.listdir("/")) - root_before, set())
         demo.key("Escape")
         self.assertEqual(demo.wait_exit(10), 0, demo.diagnostics())
+
+    def test_desktop_entry_opens_a_map_with_its_files_in_the_per_user_folder(self):
+        # As a file manager starts it: the entry's Exec with the file, from /, the file anywhere.
+        entry = os.path.join(self.root, "usr/share/applications/%s.desktop" % PACKAGE)
+        maps = tempfile.mkdtemp(dir=_scratch)
+        heightmap = os.path.join(maps, "my map.tga")
+        shutil.copy(os.path.join(self.root, "usr", DATA_FOLDER, "heightmap/Four Big Mountains.tga"), heightmap)
+        command = desktop_command(entry, [heightmap])
+        self.assertEqual(command[0], "terrain-viewer")
+        home = tempfile.mkdtemp(dir=_scratch)
+        run = DemoViewer(self.server, self.program, home, args=command[1:])
+        self._viewers.append(run)
+        run.start().wait_drawn()
+        run.key("F12")
+        run.wait_file("zorvikscreen0.tga", SCREENSHOT_BYTES, timeout=20)
+        run.wait_file("img.raw", IMG_RAW_BYTES)
+        # The named map's fitted texture of a 256 x 256 map is the default one, tiles found beside
+        # the program.
+        with open(run.path("img.raw"), "rb") as f:
+            self.assertTrue(f.read() == reference_texture(), "img.raw is not the default texture")
+        self.assertEqual(files_under(home), [".local/share/%s/demo/img.raw" % PACKAGE,
+                                             ".local/share/%s/demo/zorvikscreen0.tga" % PACKAGE])
+        self.assertEqual(os.listdir(maps), ["my map.tga"])
+        self.assertEqual(run.stderr(), "")
+        run.key("Escape")
+        self.assertEqual(run.wait_exit(10), 0, run.diagnostics())
 
     def test_demo_folder_that_cannot_be_created_gives_one_line_and_status_255(self):
         base = tempfile.mkdtemp(dir=_scratch)

@@ -93,6 +93,45 @@ TEST_F(WaterGl, DrawsEveryCellUnlitUnculledWithTheTableVertices) {
     for (int k = 0; k < 16; ++k) EXPECT_EQ(modelView[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
 }
 
+// A named map's sheet: the vertices mapWaterVertices gives for the eye, raised to the level, from
+// a vertex array whose client state is left as it was found.
+TEST_F(WaterGl, MapSheetDrawsItsVerticesAndKeepsTheArrayState) {
+    auto water = std::make_unique<WaterSurface>();
+    resetWater(*water);
+    animateWater(*water);
+    // A 129 x 129 map (-64..64 in x and z) rescaled to 0..40: the level at 10.
+    const WaterPlacement placement = fittedWaterPlacement(129, 129, 0.0f, 40.0f, 0.25f);
+    glEnableClientState(GL_COLOR_ARRAY);   // someone else's array, off once the sheet is drawn
+    glDisableClientState(GL_COLOR_ARRAY);
+
+    std::vector<GLfloat> feedback(40000 * (2 + 3 * kFloatsPerVertex));
+    glFeedbackBuffer(GLsizei(feedback.size()), GL_3D_COLOR_TEXTURE, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    drawWater(*water, placement, 30.0f, -50.0f);
+    const GLint used = glRenderMode(GL_RENDER);
+
+    std::vector<WaterVertex> expected;
+    mapWaterVertices(placement, water->phases[0][0], 30.0f, -50.0f, expected);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(water->mapVertices.size(), expected.size());
+    ASSERT_EQ(used, GLint(expected.size() / 3 * (2 + 3 * kFloatsPerVertex)));
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const GLfloat* v = &feedback[(k / 3) * (2 + 3 * kFloatsPerVertex) + 2 + (k % 3) * kFloatsPerVertex];
+        ASSERT_NEAR(v[0] / 10 - 100, expected[k].x, 1e-3) << k;
+        ASSERT_NEAR(v[1] / 10 - 100, expected[k].y + 10, 1e-3) << k;
+        ASSERT_FLOAT_EQ(v[7], expected[k].s) << k;
+        ASSERT_FLOAT_EQ(v[8], expected[k].t) << k;
+    }
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(modelView[k], k % 5 == 0 ? 1.0f : 0.0f) << k;
+}
+
 TEST_F(WaterGl, WithoutTheTextureFileTheGridIsStillAnimated) {
     // A working directory with no textures/ folder: the load fails, the name stays.
     auto water = std::make_unique<WaterSurface>();
