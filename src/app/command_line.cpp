@@ -5,6 +5,7 @@
 #include "app/version.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -34,6 +35,8 @@ bool same(const char* argument, const char* name) { return std::strcmp(argument,
 int viewerValueCount(const char* option) {
     if (same(option, "--height-range")) return 2;
     if (same(option, "--water-level")) return 1;
+    if (same(option, "--speed")) return 1;
+    if (same(option, "--sun")) return 2;
     return 0;
 }
 
@@ -82,6 +85,36 @@ Refusal readWaterLevel(int argc, const char* const* argv, int k, float& level) {
     if (!(value >= 0.0f && value <= 1.0f))
         return refuse(UsageProblem::OutOfRange, "--water-level: " + quoted(text) + " is not from 0 to 1");
     level = value;
+    return Refusal{};
+}
+
+// One number of a flight option, within minimum..maximum.
+Refusal readFlightNumber(int argc, const char* const* argv, int at, const char* option, float minimum, float maximum,
+                         float& value) {
+    if (at >= argc) return refuse(UsageProblem::MissingValue, std::string(option) + " needs a number");
+    const char* text = argv[at];
+    float parsed;
+    if (!parseFloatValue(text, parsed))
+        return refuse(UsageProblem::BadNumber, std::string(option) + ": " + quoted(text) + " is not a number");
+    if (!(parsed >= minimum && parsed <= maximum)) {
+        char range[64];
+        std::snprintf(range, sizeof range, " is not from %g to %g", double(minimum), double(maximum));
+        return refuse(UsageProblem::OutOfRange, std::string(option) + ": " + quoted(text) + range);
+    }
+    value = parsed;
+    return Refusal{};
+}
+
+// The flight options' values: --speed UNITS_PER_SECOND and --sun AZIMUTH ELEVATION.
+Refusal readFlightOption(int argc, const char* const* argv, int k, ViewerOptions& options) {
+    if (same(argv[k], "--speed")) return readFlightNumber(argc, argv, k + 1, "--speed", 0.01f, 1.0e6f, options.flySpeed);
+    if (argc - k - 1 < 2) return refuse(UsageProblem::MissingValue, "--sun needs AZIMUTH and ELEVATION");
+    float azimuth = 0.0f, elevation = 0.0f;
+    Refusal refusal = readFlightNumber(argc, argv, k + 1, "--sun", 0.0f, 360.0f, azimuth);
+    if (!refusal.refused()) refusal = readFlightNumber(argc, argv, k + 2, "--sun", 0.0f, 90.0f, elevation);
+    if (refusal.refused()) return refusal;
+    options.sunAzimuth = azimuth;
+    options.sunElevation = elevation;
     return Refusal{};
 }
 
@@ -198,6 +231,10 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
                 options.water = false;
             } else if (same(argument, "--lod-tint")) {
                 options.lodTint = true;
+            } else if (same(argument, "--haze")) {
+                options.haze = true;
+            } else if (same(argument, "--speed") || same(argument, "--sun")) {
+                refusal = readFlightOption(argc, argv, k, options);
             } else if (same(argument, "--height-range")) {
                 refusal = readHeightRange(argc, argv, k, options.heightLow, options.heightHigh);
             } else if (same(argument, "--water-level")) {
@@ -240,7 +277,8 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
 std::string viewerUsageText() {
     return std::string(kUsageLines) +
            "Options: --demo, --height-range LOW HIGH, --water-level FRACTION, --no-water,\n"
-           "--lod-tint. Try 'terrain-viewer --help' for more.\n";
+           "--lod-tint, --speed UNITS, --sun AZIMUTH ELEVATION, --haze.\n"
+           "Try 'terrain-viewer --help' for more.\n";
 }
 
 std::string viewerHelpText() {
@@ -268,7 +306,13 @@ std::string viewerHelpText() {
            "  --version                show the version and exit\n"
            "  --                       end of options: the next argument is the HEIGHTMAP,\n"
            "                           even if it starts with '-'\n"
-           "--height-range, --water-level, --no-water and --lod-tint need a HEIGHTMAP.\n"
+           "  --speed UNITS            fly at UNITS world units a second (0.01 to 1000000)\n"
+           "                           instead of 60\n"
+           "  --sun AZIMUTH ELEVATION  light the map from compass AZIMUTH (0 to 360, -z\n"
+           "                           north) and ELEVATION degrees up (0 to 90), not 225 45\n"
+           "  --haze                   fade the distance into the background colour\n"
+           "--height-range, --water-level, --no-water, --lod-tint, --speed, --sun and\n"
+           "--haze need a HEIGHTMAP.\n"
            "GLUT options, such as -display DISPLAY or -sync, are taken by the toolkit\n"
            "before anything else.\n"
            "\n" +

@@ -60,6 +60,12 @@ struct ViewerOptions {
     float waterLevel = 0.25f;      // --water-level: share of the height range, 0 to 1
     bool water = true;             // false with --no-water
     bool lodTint = false;          // --lod-tint: tint terrain chunks by level of detail (debugging)
+    // Flying over the map: --speed UNITS_PER_SECOND (0.01 to 1000000), --sun AZIMUTH ELEVATION
+    // (compass degrees 0 to 360, degrees 0 to 90 above the horizon), --haze.
+    float flySpeed = 60.0f;
+    float sunAzimuth = 225.0f;
+    float sunElevation = 45.0f;
+    bool haze = false;
 
     SceneSource source() const {
         if (demo) return SceneSource::Demo;
@@ -76,7 +82,8 @@ struct ViewerCommandLine {
 
 // Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
 //   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
-//   [--no-water] [--lod-tint] [-h | --help] [--version] [--]
+//   [--no-water] [--lod-tint] [--speed UNITS] [--sun AZIMUTH ELEVATION] [--haze]
+//   [-h | --help] [--version] [--]
 // in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
 // holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
 // -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,

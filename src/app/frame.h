@@ -6,6 +6,7 @@
 struct Scene;
 struct Viewer;
 struct ViewParameters;
+struct ClipPlanes;
 
 // Font of every overlay line: GLUT_BITMAP_8_BY_13.
 void* overlayFont();
@@ -26,12 +27,13 @@ void loadFrameView(const ViewParameters& view);
 // was drawn in viewer.chunked.lastFrame. The model-view matrix must hold the view.
 void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view);
 
-// The far plane of the perspective: 1000 for the default scene, for a named heightmap one that
-// reaches its whole map from any point of it.
-double farPlane(const Viewer& viewer);
+// The perspective's near and far planes: 0.1 and 1000 for the default scene; for a named heightmap
+// a far plane that reaches its whole map from any point of it and from wherever the eye is, with
+// the near plane moved out as the eye leaves the map's bounds (flight.h's clipPlanesForEye).
+ClipPlanes clipPlanes(const Viewer& viewer);
 
 // Stores the size (height 0 taken as 1) when the current window is the one on display, then sets
-// the viewport, a 45-degree perspective (near 0.1, far plane as farPlane) and the frame's view.
+// the viewport, a 45-degree perspective (planes as clipPlanes) and the frame's view.
 // The one writer of viewer.windowSize.
 void reshape(Viewer& viewer, int width, int height);
 

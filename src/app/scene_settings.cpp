@@ -19,6 +19,10 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
         settings.fitToMap = true;
         settings.water = options.water;
         settings.waterLevel = options.waterLevel;
+        settings.flySpeed = options.flySpeed;
+        settings.sunAzimuth = options.sunAzimuth;
+        settings.sunElevation = options.sunElevation;
+        settings.haze = options.haze;
         break;
     }
     return settings;

@@ -23,6 +23,13 @@ struct SceneSettings {
     bool fitToMap = false;
     bool water = true;          // false with --no-water
     float waterLevel = 0.25f;   // share of the height range the fitted water lies at
+    // Flying over a named heightmap (the default scene and the demo keep the per-frame camera and
+    // the light at the eye): Up and Down's speed, world units per second; the fixed sun, compass
+    // degrees and degrees up; distance haze.
+    float flySpeed = 60.0f;
+    float sunAzimuth = 225.0f;
+    float sunElevation = 45.0f;
+    bool haze = false;
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they

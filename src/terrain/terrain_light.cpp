@@ -21,3 +21,8 @@ void setUpTerrainLight() {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 }
+
+void placeTerrainSun(float towardsX, float towardsY, float towardsZ) {
+    const GLfloat position[4] = {towardsX, towardsY, towardsZ, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+}

@@ -6,3 +6,7 @@
 // 100 units along the up axis (w = 1: positional) under the current model-view matrix. The
 // viewer calls it under the identity, so the light stays fixed in eye coordinates.
 void setUpTerrainLight();
+
+// Light 0 made a directional light shining from (towardsX, towardsY, towardsZ) under the current
+// model-view matrix (w = 0). Given the frame's view each frame, it stays put in the world: a sun.
+void placeTerrainSun(float towardsX, float towardsY, float towardsZ);

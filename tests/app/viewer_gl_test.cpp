@@ -12,12 +12,12 @@ namespace {
 TEST(Viewer, ChunksTakeOverOnlyOnceBuilt) {
     Viewer viewer;
     EXPECT_FALSE(viewer.chunked.active);
-    EXPECT_EQ(farPlane(viewer), 1000.0);   // the default scene's
+    EXPECT_EQ(clipPlanes(viewer).farPlane, 1000.0);   // the default scene's
     // Nothing to build from: the viewer stays on the single list.
     EXPECT_EQ(useChunkedTerrain(viewer, true), ChunkedTerrainStatus::NoField);
     EXPECT_FALSE(viewer.chunked.active);
     EXPECT_FALSE(viewer.chunked.tintLevels);
-    EXPECT_EQ(farPlane(viewer), 1000.0);
+    EXPECT_EQ(clipPlanes(viewer).farPlane, 1000.0);
 
     // A long map: 1500 samples along x, so the far plane has to reach beyond 1000.
     viewer.heightField.width = 1500;
@@ -29,8 +29,8 @@ TEST(Viewer, ChunksTakeOverOnlyOnceBuilt) {
     EXPECT_TRUE(viewer.chunked.active);
     EXPECT_TRUE(viewer.chunked.tintLevels);
     EXPECT_EQ(viewer.chunked.terrain.singleListTriangleCounter, 2 * 3 + 4 + 2 * 1500 * 2);
-    EXPECT_EQ(farPlane(viewer), farPlaneForTerrain(viewer.chunked.terrain));
-    EXPECT_GT(farPlane(viewer), 1500.0);
+    EXPECT_EQ(clipPlanes(viewer).farPlane, farPlaneForTerrain(viewer.chunked.terrain));
+    EXPECT_GT(clipPlanes(viewer).farPlane, 1500.0);
 }
 
 }  // namespace
