@@ -22,6 +22,13 @@ int truncateToInt(float value) {
     return static_cast<int>(value);
 }
 
+// The view direction of yaw and pitch (radians; pitch positive looking down), at length 1.
+void lookAlong(Camera& camera, double yaw, double pitch) {
+    camera.dirX = static_cast<float>(std::sin(yaw) * std::cos(pitch));
+    camera.dirZ = static_cast<float>(-std::cos(yaw) * std::cos(pitch));
+    camera.dirY = static_cast<float>(-std::sin(pitch));
+}
+
 }  // namespace
 
 void moveCamera(Camera& camera, const HeightField& field, float speed) {
@@ -60,7 +67,7 @@ void stepCameraByTime(Camera& camera, const HeightField& field, double seconds) 
     }
     if (camera.turnRate != 0) {
         camera.baseYaw = float(double(camera.baseYaw) + double(camera.turnRate) * 60.0 * seconds);
-        turnCamera(camera, camera.baseYaw);
+        lookAlong(camera, camera.baseYaw, camera.basePitch);
     }
 }
 
@@ -70,11 +77,7 @@ void goToView(Camera& camera, const StartView& view) {
     camera.eyeZ = view.eyeZ;
     camera.baseYaw = camera.dragYaw = view.yaw;
     camera.basePitch = camera.dragPitch = view.pitch;
-    const double yaw = view.yaw;
-    const double pitch = view.pitch;
-    camera.dirX = static_cast<float>(std::sin(yaw) * std::cos(pitch));
-    camera.dirZ = static_cast<float>(-std::cos(yaw) * std::cos(pitch));
-    camera.dirY = static_cast<float>(-std::sin(pitch));
+    lookAlong(camera, view.yaw, view.pitch);
 }
 
 void flightKeyDown(Camera& camera, ViewerKey key, bool shiftHeld) {

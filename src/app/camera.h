@@ -54,7 +54,8 @@ void stepCamera(Camera& camera, const HeightField& field);
 
 // stepCamera for a timed camera after seconds have passed: the move is moveSpeed x flySpeed x
 // seconds (x kFastFactor when fast) and the turn turnRate x 60 x seconds, each only when its rate
-// is not 0, the ground rule as for moveCamera.
+// is not 0, the ground rule as for moveCamera. Unlike turnCamera's, the turn keeps the pitch
+// (basePitch): looking down, the eye turns about the point below it.
 void stepCameraByTime(Camera& camera, const HeightField& field, double seconds);
 
 // Puts the eye at the view and looks as it says; drags start from there. Speeds stay as they are.

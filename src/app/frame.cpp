@@ -11,6 +11,8 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -49,25 +51,34 @@ void placeSunAndHaze(const FlightState& flight, const ClipPlanes& planes) {
     glEnable(GL_FOG);
 }
 
+// Baseline of the flight's line, under the nine (15 pixels apart).
+constexpr float kFlightLineY = 150.0f;
+
 // A flight's overlay: the extra line under the nine, and all ten on a translucent dark band so
 // that they read over light ground; drawn with no depth test or fog.
 void drawFlightOverlay(const Viewer& viewer) {
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_FOG);
+    glDisable(GL_CULL_FACE);   // the overlay's flipped y turns the band's winding round
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const Camera& camera = viewer.camera;
+    char flightText[kFlightTextSize];
+    flightOverlayText(flightText, camera, groundUnderEye(camera, viewer.heightField));
+    const std::array<OverlayLine, kOverlayLineCount> lines =
+        overlayLines(viewer.frameRate.fpsText, viewer.displayModes.statusText());
+    // The band reaches 8 pixels past the longest line, and from above the first to below the last.
+    int longest = glutBitmapLength(overlayFont(), reinterpret_cast<const unsigned char*>(flightText));
+    for (const OverlayLine& line : lines) {
+        longest = std::max(longest, glutBitmapLength(overlayFont(), reinterpret_cast<const unsigned char*>(line.text)));
+    }
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
-    glRectf(22.0f, 2.0f, 530.0f, 156.0f);
+    glRectf(22.0f, 2.0f, 38.0f + float(longest), kFlightLineY + 6.0f);
     glDisable(GL_BLEND);
     glColor3f(0.0f, 0.8f, 1.0f);
-    for (const OverlayLine& line : overlayLines(viewer.frameRate.fpsText, viewer.displayModes.statusText())) {
-        drawText(line.x, line.y, overlayFont(), line.text);
-    }
-    const Camera& camera = viewer.camera;
-    char text[kFlightTextSize];
-    flightOverlayText(text, camera, groundUnderEye(camera, viewer.heightField));
-    drawText(30.0f, 150.0f, overlayFont(), text);
+    for (const OverlayLine& line : lines) drawText(line.x, line.y, overlayFont(), line.text);
+    drawText(30.0f, kFlightLineY, overlayFont(), flightText);
     glPopAttrib();
 }
 

@@ -56,7 +56,12 @@ void initScene(Viewer& viewer) {
         if (!viewer.flight.active) viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
         // Under the context's identity model-view matrix: the light stays fixed in eye coordinates.
-        setUpTerrainLight();
+        // A flight's sun is placed in the world by every frame instead.
+        if (viewer.flight.active) {
+            setUpTerrainSunLight();
+        } else {
+            setUpTerrainLight();
+        }
 
         making = "the water";
         initWater(viewer.water, viewer.settings.texturesFolder);
