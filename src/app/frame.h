@@ -12,8 +12,9 @@ struct ClipPlanes;
 void* overlayFont();
 
 // One frame in the window on display (made current first), with that window's own scene: moves
-// the camera, animates the water and counts the frame, then draws the terrain, the water and the
-// overlay, saves the picture when F12 is next in the key queue and swaps the buffers. The display
+// the camera (by time over a named map), animates the water and counts the frame, then draws the
+// terrain (over a named map with the projection of clipPlanes, the fixed sun and any haze), the
+// water and the overlay (a named map's with its extra line on a dark band), saves the picture when F12 is next in the key queue and swaps the buffers. The display
 // callback.
 void display(Viewer& viewer);
 

@@ -41,8 +41,9 @@ struct FlightState {
 // Each member has one writer:
 //  - settings, heightField, textureSampling, waterPlacement, chunked: the process entry, before
 //    the first scene set-up (Esc releases the height field); flight too, by startFlying;
-//  - camera: the input callbacks (speeds, drag, mode), the frame (motion) and each scene set-up
-//    (the eye height);
+//  - camera: the input callbacks (speeds, drag, mode, a flight's keys), the frame (motion), each
+//    scene set-up of the default scene and the demo (the eye height) and startFlying (a named
+//    map's start view);
 //  - windowSize: reshape;
 //  - frameRate: the frame;
 //  - displayModes: the key callbacks and the idle step, through its own members;
