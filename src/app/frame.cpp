@@ -37,17 +37,21 @@ void loadPerspective(float aspectRatio, const ClipPlanes& planes) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// A flight's fixed sun under the view just loaded, and its haze: linear fog from a quarter of the
-// far plane to the far plane, in the clear colour.
-void placeSunAndHaze(const FlightState& flight, const ClipPlanes& planes) {
+// A flight's fixed sun under the view just loaded, and its haze: linear fog in the clear colour,
+// from 40 % of the way to the map's farthest corner to that corner, where the far plane (never
+// nearer) ends the view of the map.
+void placeSunAndHaze(const Viewer& viewer) {
+    const FlightState& flight = viewer.flight;
     placeTerrainSun(flight.towardsSun.x, flight.towardsSun.y, flight.towardsSun.z);
     if (!flight.haze) return;
+    const Camera& camera = viewer.camera;
+    const double reach = clipPlanesForEye(flight.bounds, camera.eyeX, camera.eyeY, camera.eyeZ, 0.0).farPlane;
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, clear);
-    glFogf(GL_FOG_START, GLfloat(planes.farPlane * 0.25));
-    glFogf(GL_FOG_END, GLfloat(planes.farPlane));
+    glFogf(GL_FOG_START, GLfloat(reach * 0.4));
+    glFogf(GL_FOG_END, GLfloat(reach));
     glEnable(GL_FOG);
 }
 
@@ -114,7 +118,7 @@ void display(Viewer& viewer) {
     // A flight's planes follow the eye: its projection is loaded every frame.
     if (viewer.flight.active) loadPerspective(viewer.windowSize.aspectRatio, planes);
     loadFrameView(view);
-    if (viewer.flight.active) placeSunAndHaze(viewer.flight, planes);
+    if (viewer.flight.active) placeSunAndHaze(viewer);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
     drawTerrain(viewer, scene, view);

@@ -35,7 +35,7 @@ struct FlightState {
     bool active = false;
     MapBounds bounds;     // everything drawn, for the clip planes
     Vec3 towardsSun;      // unit vector, world frame
-    bool haze = false;    // --haze: linear fog to the clear colour, reaching it at the far plane
+    bool haze = false;    // --haze: linear fog to the clear colour, reaching it at the map's farthest corner
 };
 
 // Each member has one writer:

@@ -1,7 +1,8 @@
 """Flying over a named heightmap with real keys: the start view clears every sample (an
 exaggerated height range, water half way up), the camera moves the same distance a second at two
 frame rates, Shift and + speed it up, the sun stays put while the eye turns, the far plane holds
-the map from thousands of units away, and Home brings the start view back. The eye's position is
+the map from thousands of units away, Home brings the start view back, and the haze fades only
+the distance. The eye's position is
 read from the camera lines of the test hook (TERRAIN_TEST_CAMERA_LINES)."""
 
 import math
@@ -156,6 +157,18 @@ class Flying(ViewerTestCase):
         self.assertLess(start.differing_fraction(back, SCENE), 0.02, run.diagnostics())
         self.assertGreater(start.differing_fraction(far, SCENE), 0.3, run.diagnostics())
         self.finish(run)
+
+    def test_haze_fades_the_distance_only(self):
+        pictures = {}
+        for name, args in (("clear", []), ("haze", ["--haze"])):
+            run = self.flight("flying-" + name, badfiles.mountain_heights(), ["--no-water"] + args)
+            pictures[name] = run.capture(name="flying-haze-" + name)
+            self.finish(run)
+        # The fog starts 40 % of the way to the map's farthest corner: the near ground at the
+        # bottom is untouched, the far side of the map fades.
+        near, far = (0, 420, 640, 480), (0, 160, 640, 260)
+        self.assertLess(pictures["clear"].differing_fraction(pictures["haze"], near), 0.02)
+        self.assertGreater(pictures["clear"].differing_fraction(pictures["haze"], far, threshold=8), 0.2)
 
 
 if __name__ == "__main__":
