@@ -276,7 +276,7 @@ bool setUpViewer(Viewer& viewer, bool tintLevels) {
 }
 
 Rate chunkedFrame(Viewer& viewer, const Scene& scene) {
-    const ViewParameters view = beginFrame(viewer.camera, viewer.windowSize.aspectRatio, farPlane(viewer));
+    const ViewParameters view = beginFrame(viewer.camera, viewer.windowSize.aspectRatio, clipPlanes(viewer).farPlane);
     drawTerrain(viewer, scene, view);
     endFrame();
     Rate rate;
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
             Rate single;
             if (options.singleList) {
                 single = measure(options.seconds, [&] {
-                    beginFrame(viewer->camera, viewer->windowSize.aspectRatio, farPlane(*viewer));
+                    beginFrame(viewer->camera, viewer->windowSize.aspectRatio, clipPlanes(*viewer).farPlane);
                     glCallList(list);
                     endFrame();
                     Rate rate;

@@ -2,6 +2,8 @@
 // set its speeds and look direction. Angles are radians; positions world units with y up.
 #include "app/camera.h"
 
+#include "app/flight.h"
+
 #include "terrain/terrain_mesh.h"
 
 #include <cmath>
@@ -20,6 +22,13 @@ int truncateToInt(float value) {
     return static_cast<int>(value);
 }
 
+// The view direction of yaw and pitch (radians; pitch positive looking down), at length 1.
+void lookAlong(Camera& camera, double yaw, double pitch) {
+    camera.dirX = static_cast<float>(std::sin(yaw) * std::cos(pitch));
+    camera.dirZ = static_cast<float>(-std::cos(yaw) * std::cos(pitch));
+    camera.dirY = static_cast<float>(-std::sin(pitch));
+}
+
 }  // namespace
 
 void moveCamera(Camera& camera, const HeightField& field, float speed) {
@@ -34,6 +43,10 @@ void moveCamera(Camera& camera, const HeightField& field, float speed) {
     }
 }
 
+float groundUnderEye(const Camera& camera, const HeightField& field) {
+    return terrainHeightAt(field, truncateToInt(camera.eyeX), truncateToInt(camera.eyeZ));
+}
+
 void turnCamera(Camera& camera, float yaw) {
     camera.dirX = static_cast<float>(std::sin(double(yaw)));
     camera.dirZ = static_cast<float>(-std::cos(double(yaw)));
@@ -45,6 +58,44 @@ void stepCamera(Camera& camera, const HeightField& field) {
         camera.baseYaw = camera.baseYaw + camera.turnRate;
         turnCamera(camera, camera.baseYaw);
     }
+}
+
+void stepCameraByTime(Camera& camera, const HeightField& field, double seconds) {
+    if (camera.moveSpeed != 0) {
+        const double speed = double(camera.flySpeed) * (camera.fast ? double(kFastFactor) : 1.0);
+        moveCamera(camera, field, float(double(camera.moveSpeed) * speed * seconds));
+    }
+    if (camera.turnRate != 0) {
+        camera.baseYaw = float(double(camera.baseYaw) + double(camera.turnRate) * 60.0 * seconds);
+        lookAlong(camera, camera.baseYaw, camera.basePitch);
+    }
+}
+
+void goToView(Camera& camera, const StartView& view) {
+    camera.eyeX = view.eyeX;
+    camera.eyeY = view.eyeY;
+    camera.eyeZ = view.eyeZ;
+    camera.baseYaw = camera.dragYaw = view.yaw;
+    camera.basePitch = camera.dragPitch = view.pitch;
+    lookAlong(camera, view.yaw, view.pitch);
+}
+
+void flightKeyDown(Camera& camera, ViewerKey key, bool shiftHeld) {
+    if (!camera.timed) return;
+    switch (key) {
+        case ViewerKey::Home: goToView(camera, camera.startView); break;
+        case ViewerKey::Faster: camera.flySpeed = steppedFlySpeed(camera.flySpeed, 1); break;
+        case ViewerKey::Slower: camera.flySpeed = steppedFlySpeed(camera.flySpeed, -1); break;
+        case ViewerKey::Left:
+        case ViewerKey::Right:
+        case ViewerKey::Up:
+        case ViewerKey::Down: camera.fast = shiftHeld; break;
+        default: break;
+    }
+}
+
+void flightWheel(Camera& camera, int steps) {
+    if (camera.timed) camera.flySpeed = steppedFlySpeed(camera.flySpeed, steps);
 }
 
 // Each press sets its value; a later press in the opposite sense overrides an earlier one.

@@ -5,6 +5,7 @@
 #include "app/version.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -36,6 +37,8 @@ int viewerValueCount(const char* option) {
     if (same(option, "--water-level")) return 1;
     if (same(option, "--exaggeration")) return 1;
     if (same(option, "--output-dir")) return 1;
+    if (same(option, "--speed")) return 1;
+    if (same(option, "--sun")) return 2;
     return 0;
 }
 
@@ -91,6 +94,36 @@ Refusal readOutputFolder(int argc, const char* const* argv, int k, std::string& 
     if (argc - k - 1 < 1) return refuse(UsageProblem::MissingValue, "--output-dir needs a DIR");
     if (argv[k + 1][0] == '\0') return refuse(UsageProblem::EmptyName, "--output-dir: empty folder name");
     folder = argv[k + 1];
+    return Refusal{};
+}
+
+// One number of a flight option, within minimum..maximum.
+Refusal readFlightNumber(int argc, const char* const* argv, int at, const char* option, float minimum, float maximum,
+                         float& value) {
+    if (at >= argc) return refuse(UsageProblem::MissingValue, std::string(option) + " needs a number");
+    const char* text = argv[at];
+    float parsed;
+    if (!parseFloatValue(text, parsed))
+        return refuse(UsageProblem::BadNumber, std::string(option) + ": " + quoted(text) + " is not a number");
+    if (!(parsed >= minimum && parsed <= maximum)) {
+        char range[64];
+        std::snprintf(range, sizeof range, " is not from %g to %g", double(minimum), double(maximum));
+        return refuse(UsageProblem::OutOfRange, std::string(option) + ": " + quoted(text) + range);
+    }
+    value = parsed;
+    return Refusal{};
+}
+
+// The flight options' values: --speed UNITS_PER_SECOND and --sun AZIMUTH ELEVATION.
+Refusal readFlightOption(int argc, const char* const* argv, int k, ViewerOptions& options) {
+    if (same(argv[k], "--speed")) return readFlightNumber(argc, argv, k + 1, "--speed", 0.01f, 1.0e6f, options.flySpeed);
+    if (argc - k - 1 < 2) return refuse(UsageProblem::MissingValue, "--sun needs AZIMUTH and ELEVATION");
+    float azimuth = 0.0f, elevation = 0.0f;
+    Refusal refusal = readFlightNumber(argc, argv, k + 1, "--sun", 0.0f, 360.0f, azimuth);
+    if (!refusal.refused()) refusal = readFlightNumber(argc, argv, k + 2, "--sun", 0.0f, 90.0f, elevation);
+    if (refusal.refused()) return refusal;
+    options.sunAzimuth = azimuth;
+    options.sunElevation = elevation;
     return Refusal{};
 }
 
@@ -229,6 +262,10 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
                 options.water = false;
             } else if (same(argument, "--lod-tint")) {
                 options.lodTint = true;
+            } else if (same(argument, "--haze")) {
+                options.haze = true;
+            } else if (same(argument, "--speed") || same(argument, "--sun")) {
+                refusal = readFlightOption(argc, argv, k, options);
             } else if (same(argument, "--height-range")) {
                 refusal = readHeightRange(argc, argv, k, options.heightLow, options.heightHigh);
                 options.heightRangeGiven = true;
@@ -282,7 +319,8 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
 std::string viewerUsageText() {
     return std::string(kUsageLines) +
            "Options: --demo, --height-range LOW HIGH, --exaggeration F,\n"
-           "--water-level FRACTION, --no-water, --lod-tint, --output-dir DIR, --desktop.\n"
+           "--water-level FRACTION, --no-water, --lod-tint, --output-dir DIR, --desktop,\n"
+           "--speed UNITS, --sun AZIMUTH ELEVATION, --haze.\n"
            "Try 'terrain-viewer --help' for more.\n";
 }
 
@@ -320,8 +358,13 @@ std::string viewerHelpText() {
            "  --version                show the version and exit\n"
            "  --                       end of options: the next argument is the HEIGHTMAP,\n"
            "                           even if it starts with '-'\n"
-           "--height-range, --exaggeration, --water-level, --no-water, --lod-tint and\n"
-           "--output-dir need a HEIGHTMAP.\n"
+           "  --speed UNITS            fly at UNITS world units a second (0.01 to 1000000)\n"
+           "                           instead of 60\n"
+           "  --sun AZIMUTH ELEVATION  light the map from compass AZIMUTH (0 to 360, -z\n"
+           "                           north) and ELEVATION degrees up (0 to 90), not 225 45\n"
+           "  --haze                   fade the distance into the background colour\n"
+           "--height-range, --exaggeration, --water-level, --no-water, --lod-tint,\n"
+           "--output-dir, --speed, --sun and --haze need a HEIGHTMAP.\n"
            "GLUT options, such as -display DISPLAY, -geometry WxH+X+Y or -sync, are taken by\n"
            "the toolkit before anything else; with no -geometry the window opens at\n"
            "640 x 480, at 100, 100.\n"

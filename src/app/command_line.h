@@ -71,6 +71,12 @@ struct ViewerOptions {
     // or with none the demo.
     bool desktop = false;
     std::string geometry;          // the toolkit's last -geometry value, empty when none was given
+    // Flying over the map: --speed UNITS_PER_SECOND (0.01 to 1000000), --sun AZIMUTH ELEVATION
+    // (compass degrees 0 to 360, degrees 0 to 90 above the horizon), --haze.
+    float flySpeed = 60.0f;
+    float sunAzimuth = 225.0f;
+    float sunElevation = 45.0f;
+    bool haze = false;
 
     SceneSource source() const {
         if (demo || (desktop && heightmapPath.empty())) return SceneSource::Demo;
@@ -87,7 +93,8 @@ struct ViewerCommandLine {
 
 // Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
 //   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
-//   [--no-water] [--lod-tint] [--output-dir DIR] [--desktop] [-h | --help] [--version] [--]
+//   [--no-water] [--lod-tint] [--output-dir DIR] [--desktop] [--speed UNITS]
+//   [--sun AZIMUTH ELEVATION] [--haze] [-h | --help] [--version] [--]
 // in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
 // holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
 // -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,

@@ -170,20 +170,43 @@ void carryOut(Viewer& viewer, const DisplayAction& action) {
     rebuildStatusText(viewer.displayModes);
 }
 
+namespace {
+
+bool isArrowKey(ViewerKey key) {
+    return key == ViewerKey::Left || key == ViewerKey::Right || key == ViewerKey::Up || key == ViewerKey::Down;
+}
+
+// The end-to-end tests' camera line (test_hooks.h) for an arrow key's press or release.
+void printCameraLine(const Camera& camera, ViewerKey key) {
+    if (!isArrowKey(key) || !testPrintsCameraLines()) return;
+    std::printf("camera %.3f %.3f %.3f at %d ms\n", double(camera.eyeX), double(camera.eyeY), double(camera.eyeZ),
+                glutGet(GLUT_ELAPSED_TIME));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 void pressSpecialKey(Viewer& viewer, int code) {
     const ViewerKey key = decodeSpecialKey(code);
     if (viewer.displayModes.pressSpecialKey(code, key) != KeyPress::Other) return;
+    // Over a named map: Home, and whether Shift goes with an arrow.
+    flightKeyDown(viewer.camera, key, (glutGetModifiers() & GLUT_ACTIVE_SHIFT) != 0);
+    printCameraLine(viewer.camera, key);
     arrowKeyDown(viewer.camera, key);   // ignores keys other than the arrows
     rebuildStatusText(viewer.displayModes);
 }
 
 void releaseSpecialKey(Viewer& viewer, int code) {
     viewer.displayModes.releaseSpecialKey(code);
-    arrowKeyUp(viewer.camera, decodeSpecialKey(code));
+    const ViewerKey key = decodeSpecialKey(code);
+    arrowKeyUp(viewer.camera, key);
+    printCameraLine(viewer.camera, key);
 }
 
 void pressNormalKey(Viewer& viewer, unsigned char key) {
-    carryOut(viewer, {viewer.displayModes.pressNormalKey(decodeNormalKey(key)), nullptr});
+    const ViewerKey decoded = decodeNormalKey(key);
+    flightKeyDown(viewer.camera, decoded, false);   // R, + and - over a named map
+    carryOut(viewer, {viewer.displayModes.pressNormalKey(decoded), nullptr});
 }
 
 void saveQueuedScreenshot(Viewer& viewer) {

@@ -2,12 +2,17 @@
 #include "app/frame.h"
 
 #include "app/display_switch.h"
+#include "app/flight_gl.h"
+#include "app/test_hooks.h"
 #include "app/viewer.h"
 #include "timing/startup_times.h"
 #include "water/water_gl.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -34,7 +39,12 @@ void display(Viewer& viewer) {
     Scene& scene = viewer.scenes.sceneToDraw(glutGetWindow());
 
     // Updates.
-    stepCamera(viewer.camera, viewer.heightField);
+    const double seconds = frameSeconds(viewer.frameRate, glutGet(GLUT_ELAPSED_TIME));
+    if (viewer.camera.timed) {
+        stepCameraByTime(viewer.camera, viewer.heightField, seconds);
+    } else {
+        stepCamera(viewer.camera, viewer.heightField);
+    }
     if (viewer.settings.water) {
         viewer.water.texture = scene.waterTexture;
         animateWater(viewer.water);
@@ -43,8 +53,12 @@ void display(Viewer& viewer) {
 
     // Drawing. No clear colour or depth is ever set (the end-to-end tests' hook aside,
     // test_hooks.h): the initial black and 1.0.
-    const ViewParameters view = frameView(viewer.camera, viewer.windowSize.aspectRatio, farPlane(viewer));
+    const ClipPlanes planes = clipPlanes(viewer);
+    const ViewParameters view = frameView(viewer.camera, viewer.windowSize.aspectRatio, planes.farPlane, planes.nearPlane);
+    // A flight's planes follow the eye: its projection is loaded every frame.
+    if (viewer.flight.active) loadFlightPerspective(viewer.windowSize.aspectRatio, planes);
     loadFrameView(view);
+    if (viewer.flight.active) placeSunAndHaze(viewer);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
     drawTerrain(viewer, scene, view);
@@ -55,9 +69,13 @@ void display(Viewer& viewer) {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     beginOverlay(viewer.windowSize.width, viewer.windowSize.height);
-    glColor3f(0.0f, 0.8f, 1.0f);
-    for (const OverlayLine& line : overlayLines(viewer.frameRate.fpsText, viewer.displayModes.statusText())) {
-        drawText(line.x, line.y, overlayFont(), line.text);
+    if (viewer.flight.active) {
+        drawFlightOverlay(viewer);
+    } else {
+        glColor3f(0.0f, 0.8f, 1.0f);
+        for (const OverlayLine& line : overlayLines(viewer.frameRate.fpsText, viewer.displayModes.statusText())) {
+            drawText(line.x, line.y, overlayFont(), line.text);
+        }
     }
     endOverlay();
     glPopAttrib();
@@ -65,6 +83,7 @@ void display(Viewer& viewer) {
     saveQueuedScreenshot(viewer);   // F12 reads the frame just drawn, before the swap
     glutSwapBuffers();
     markFirstFrameDrawn(viewer.frameRate);
+    if (const int delay = testFrameDelayMs()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
 void loadFrameView(const ViewParameters& view) {
@@ -88,7 +107,15 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
 }
 
-double farPlane(const Viewer& viewer) { return viewer.chunked.active ? viewer.chunked.farPlane : kDefaultFarPlane; }
+ClipPlanes clipPlanes(const Viewer& viewer) {
+    ClipPlanes planes;
+    planes.nearPlane = kNearPlane;
+    planes.farPlane = kDefaultFarPlane;
+    if (viewer.chunked.active) planes.farPlane = viewer.chunked.farPlane;
+    if (!viewer.flight.active) return planes;
+    const Camera& camera = viewer.camera;
+    return clipPlanesForEye(viewer.flight.bounds, camera.eyeX, camera.eyeY, camera.eyeZ, planes.farPlane);
+}
 
 void reshape(Viewer& viewer, int width, int height) {
     // The stored size belongs to the window on display. The start-up window can be resized while
@@ -102,11 +129,12 @@ void reshape(Viewer& viewer, int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glViewport(0, 0, size.width, size.height);
-    gluPerspective(kFieldOfViewY, size.aspectRatio, kNearPlane, farPlane(viewer));
+    const ClipPlanes planes = clipPlanes(viewer);
+    gluPerspective(kFieldOfViewY, size.aspectRatio, planes.nearPlane, planes.farPlane);
 
     // The next frame loads this view again, after moving the camera.
     glMatrixMode(GL_MODELVIEW);
-    loadFrameView(frameView(viewer.camera, size.aspectRatio, farPlane(viewer)));
+    loadFrameView(frameView(viewer.camera, size.aspectRatio, planes.farPlane, planes.nearPlane));
 }
 
 void beginOverlay(int windowWidth, int windowHeight) {

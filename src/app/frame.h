@@ -6,13 +6,15 @@
 struct Scene;
 struct Viewer;
 struct ViewParameters;
+struct ClipPlanes;
 
 // Font of every overlay line: GLUT_BITMAP_8_BY_13.
 void* overlayFont();
 
 // One frame in the window on display (made current first), with that window's own scene: moves
-// the camera, animates the water and counts the frame, then draws the terrain, the water and the
-// overlay, saves the picture when F12 is next in the key queue and swaps the buffers. The display
+// the camera (by time over a named map), animates the water and counts the frame, then draws the
+// terrain (over a named map with the projection of clipPlanes, the fixed sun and any haze), the
+// water and the overlay (a named map's with its extra line on a dark band), saves the picture when F12 is next in the key queue and swaps the buffers. The display
 // callback.
 void display(Viewer& viewer);
 
@@ -26,12 +28,13 @@ void loadFrameView(const ViewParameters& view);
 // was drawn in viewer.chunked.lastFrame. The model-view matrix must hold the view.
 void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view);
 
-// The far plane of the perspective: 1000 for the default scene, for a named heightmap one that
-// reaches its whole map from any point of it.
-double farPlane(const Viewer& viewer);
+// The perspective's near and far planes: 0.1 and 1000 for the default scene; for a named heightmap
+// a far plane that reaches its whole map from any point of it and from wherever the eye is, with
+// the near plane moved out as the eye leaves the map's bounds (flight.h's clipPlanesForEye).
+ClipPlanes clipPlanes(const Viewer& viewer);
 
 // Stores the size (height 0 taken as 1) when the current window is the one on display, then sets
-// the viewport, a 45-degree perspective (near 0.1, far plane as farPlane) and the frame's view.
+// the viewport, a 45-degree perspective (planes as clipPlanes) and the frame's view.
 // The one writer of viewer.windowSize.
 void reshape(Viewer& viewer, int width, int height);
 

@@ -1,8 +1,10 @@
 // Frame-rate rule, reshape arithmetic and overlay line table.
 #include "app/frame_logic.h"
 
+#include "app/flight.h"
 #include "app/key_input.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -41,7 +43,24 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
     }};
 }
 
-ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane) {
+double frameSeconds(FrameRate& rate, int now) {
+    const bool first = !rate.timedFrameSeen;
+    const uint32_t elapsed = uint32_t(now) - uint32_t(rate.lastFrameTime);
+    rate.lastFrameTime = now;
+    rate.timedFrameSeen = true;
+    if (first) return 0.0;
+    return std::min(kLongestFrameSeconds, elapsed / 1000.0);
+}
+
+void flightOverlayText(char (&text)[kFlightTextSize], const Camera& camera, float groundHeight) {
+    const bool fast = camera.fast && camera.moveSpeed != 0.0f;
+    const double speed = double(camera.flySpeed) * (fast ? double(kFastFactor) : 1.0);
+    std::snprintf(text, sizeof text, "Speed %.4g units/s   Eye %.1f %.1f %.1f, %.1f above ground", speed,
+                  double(camera.eyeX), double(camera.eyeY), double(camera.eyeZ),
+                  double(camera.eyeY) - double(groundHeight));
+}
+
+ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane, double nearPlane) {
     ViewParameters view;
     view.eyeX = camera.eyeX;
     view.eyeY = camera.eyeY;
@@ -54,7 +73,7 @@ ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlan
     view.upZ = 0;
     view.fieldOfViewY = kFieldOfViewY;
     view.aspect = aspectRatio;
-    view.nearPlane = kNearPlane;
+    view.nearPlane = nearPlane;
     view.farPlane = farPlane;
     return view;
 }

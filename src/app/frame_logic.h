@@ -18,7 +18,22 @@ struct FrameRate {
     int lastFpsTime = 0;               // toolkit elapsed time (ms) of the last update
     char fpsText[kFpsTextSize] = "";   // overlay line 2, empty until the first update
     bool firstFrameMarked = false;     // the start-up marks' first frame is marked (once)
+    int lastFrameTime = 0;             // toolkit elapsed time (ms) of the latest frame's motion
+    bool timedFrameSeen = false;       // lastFrameTime holds a frame's time
 };
+
+// Seconds of motion for a frame at elapsed time now (ms, an int that wraps): the time since the
+// previous call (0 for the first), at most kLongestFrameSeconds so that a stall (a scene set-up
+// for a full-screen mode) does not throw the camera across the map. Records now.
+constexpr double kLongestFrameSeconds = 0.5;
+double frameSeconds(FrameRate& rate, int now);
+
+// The extra overlay line over a named map: the speed of Up and Down (kFastFactor times flySpeed
+// while a fast move goes on), the eye position and its
+// height above the ground beneath (world units), e.g.
+// "Speed 60 units/s   Eye -0.5 330.1 128.0, 295.3 above ground".
+constexpr size_t kFlightTextSize = 96;
+void flightOverlayText(char (&text)[kFlightTextSize], const Camera& camera, float groundHeight);
 
 // The perspective of every frame: 45 degrees vertically, near plane 0.1, and the default scene's
 // far plane (a named heightmap's reaches its whole map instead).
@@ -58,4 +73,5 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
 // The view a frame draws with, as the chunk selection needs it: gluLookAt's eye, its target (the
 // eye plus ten lengths of the view direction, summed in float as the frame's call sums them) and
 // up vector, and the perspective reshape sets with the stored aspect ratio and the far plane.
-ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane);
+// The near plane is kNearPlane unless given (a named map moves it out from high above).
+ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane, double nearPlane = kNearPlane);

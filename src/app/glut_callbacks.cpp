@@ -32,6 +32,12 @@ void specialKeyUp(int key, int /*x*/, int /*y*/, void* viewer) { releaseSpecialK
 void mouseMotion(int x, int y, void* viewer) { ::mouseMotion(viewerOf(viewer).camera, x, y); }
 
 void mouseButton(int button, int state, int x, int y, void* viewer) {
+    // Over a named map the wheel sets the speed and is no button to drag with.
+    Camera& camera = viewerOf(viewer).camera;
+    if (camera.timed && wheelSteps(button) != 0) {
+        if (isButtonPress(state)) flightWheel(camera, wheelSteps(button));
+        return;
+    }
     ::mouseButton(viewerOf(viewer).camera, decodeMouseButton(button), isButtonPress(state), x, y);
 }
 

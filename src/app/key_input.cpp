@@ -31,17 +31,32 @@ ViewerKey decodeSpecialKey(int glutKey) {
         case GLUT_KEY_RIGHT: return ViewerKey::Right;
         case GLUT_KEY_UP: return ViewerKey::Up;
         case GLUT_KEY_DOWN: return ViewerKey::Down;
+        case GLUT_KEY_HOME: return ViewerKey::Home;
         default: return ViewerKey::Other;
     }
 }
 
-ViewerKey decodeNormalKey(unsigned char key) { return key == 27 ? ViewerKey::Escape : ViewerKey::Other; }
+ViewerKey decodeNormalKey(unsigned char key) {
+    switch (key) {
+        case 27: return ViewerKey::Escape;
+        case 'R': case 'r': return ViewerKey::Home;
+        case '+': case '=': return ViewerKey::Faster;
+        case '-': case '_': return ViewerKey::Slower;
+        default: return ViewerKey::Other;
+    }
+}
 
 MouseButton decodeMouseButton(int glutButton) {
     return glutButton == GLUT_RIGHT_BUTTON ? MouseButton::Right : MouseButton::Other;
 }
 
 bool isButtonPress(int glutState) { return glutState == GLUT_DOWN; }
+
+int wheelSteps(int glutButton) {
+    if (glutButton == 3) return 1;
+    if (glutButton == 4) return -1;
+    return 0;
+}
 
 const GameModeKey* gameModeForKey(ViewerKey key) {
     for (const GameModeKey& entry : kGameModeKeys) {
@@ -71,5 +86,15 @@ std::string keyHelpText() {
     text += "  F4                          back to the window\n";
     text += "  F12                         save a screenshot\n";
     text += "  Esc                         quit\n";
+    text += "Over a HEIGHTMAP the arrows move by time, as at 60 frames a second, and:\n";
+    const char* const flightKeys[][2] = {
+        {"Shift with an arrow", "ten times as fast"},
+        {"+ / - or the mouse wheel", "double / halve the speed"},
+        {"Home or R", "back to the start view"},
+    };
+    for (const auto& key : flightKeys) {
+        std::snprintf(line, sizeof line, "  %-28s%s\n", key[0], key[1]);
+        text += line;
+    }
     return text;
 }

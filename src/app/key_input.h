@@ -6,7 +6,8 @@
 #include <string>
 
 // A key the viewer acts on; Other for every key it ignores (special or normal).
-enum class ViewerKey { Other, F1, F2, F3, F4, F12, Escape, Left, Right, Up, Down };
+// Home (Home, R or r), Faster (+ or =) and Slower (- or _) act over named maps only.
+enum class ViewerKey { Other, F1, F2, F3, F4, F12, Escape, Left, Right, Up, Down, Home, Faster, Slower };
 
 // A mouse button as the camera tells them apart: the right one toggles fly and walk.
 enum class MouseButton { Right, Other };
@@ -17,6 +18,9 @@ ViewerKey decodeNormalKey(unsigned char key);
 // A GLUT button code; and whether a GLUT button state is GLUT_DOWN (a press).
 MouseButton decodeMouseButton(int glutButton);
 bool isButtonPress(int glutState);
+// The wheel as the toolkit reports it, as button presses: +1 for a step up (button 3), -1 for a
+// step down (button 4), 0 for any other button.
+int wheelSteps(int glutButton);
 
 // The camera's rates, stated once for the camera and the --help text.
 constexpr float kTurnRate = 0.005f;      // radians per frame while Left or Right is held

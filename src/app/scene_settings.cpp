@@ -23,6 +23,10 @@ SceneSettings sceneSettingsFor(const ViewerOptions& options, const std::string& 
         settings.exaggeration = options.exaggeration;
         settings.heightRangeGiven = options.heightRangeGiven;
         settings.waterLevelGiven = options.waterLevelGiven;
+        settings.flySpeed = options.flySpeed;
+        settings.sunAzimuth = options.sunAzimuth;
+        settings.sunElevation = options.sunElevation;
+        settings.haze = options.haze;
         break;
     }
     return settings;

@@ -32,6 +32,13 @@ struct SceneSettings {
     bool trueScale = false;     // set by the load: the map is drawn at true scale
     // The toolkit's -geometry value, for whatever the run shows; empty when none was given.
     std::string windowGeometry;
+    // Flying over a named heightmap (the default scene and the demo keep the per-frame camera and
+    // the light at the eye): Up and Down's speed, world units per second; the fixed sun, compass
+    // degrees and degrees up; distance haze.
+    float flySpeed = 60.0f;
+    float sunAzimuth = 225.0f;
+    float sunElevation = 45.0f;
+    bool haze = false;
 };
 
 // The settings for options. The demo's paths are absolute when the executable's path is, so they

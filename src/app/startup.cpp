@@ -126,6 +126,7 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
             return kExitFailure;
         }
         markStartupPhase("chunks");
+        startFlying(viewer);
     }
     // What is left to make (the texture, the window and the driver's share) must fit beside what
     // is made already: running out inside the driver cannot be reported, only crashed on.

@@ -36,3 +36,20 @@ bool testFailsSwitchInFullScreen() {
     const char* value = std::getenv(kTestFailSwitchVariable);
     return value != nullptr && std::string(value) == "1";
 }
+
+int testFrameDelayMs() {
+    const char* value = std::getenv(kTestFrameDelayVariable);
+    unsigned delay = 0;
+    if (value == nullptr || !parseCountValue(value, 1, 1000, delay)) return 0;
+    return int(delay);
+}
+
+bool testPrintsCameraLines() {
+    const char* value = std::getenv(kTestCameraLinesVariable);
+    return value != nullptr && std::string(value) == "1";
+}
+
+bool testUsesDefaultStartView() {
+    const char* value = std::getenv(kTestDefaultStartViewVariable);
+    return value != nullptr && std::string(value) == "1";
+}

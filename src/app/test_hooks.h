@@ -29,3 +29,22 @@ constexpr const char* kTestFailSwitchVariable = "TERRAIN_TEST_FAIL_SWITCH_IN_FUL
 
 // True when that variable is "1".
 bool testFailsSwitchInFullScreen();
+
+// TERRAIN_TEST_FRAME_DELAY_MS=N (1 to 1000): every frame waits N ms after it is drawn, so that a
+// test can run the viewer at a lower frame rate.
+constexpr const char* kTestFrameDelayVariable = "TERRAIN_TEST_FRAME_DELAY_MS";
+
+// The hook's delay in ms; 0 when the variable is unset or not a count from 1 to 1000.
+int testFrameDelayMs();
+
+// TERRAIN_TEST_CAMERA_LINES=1: each press and release of an arrow key prints
+// "camera X Y Z at T ms" (the eye in world units, the toolkit's elapsed time) on standard output,
+// so that a test can measure how far the camera went and in what time.
+constexpr const char* kTestCameraLinesVariable = "TERRAIN_TEST_CAMERA_LINES";
+bool testPrintsCameraLines();
+
+// TERRAIN_TEST_DEFAULT_START_VIEW=1: a named heightmap starts at the default scene's eye (world
+// (0, 5), eye height above the ground of (0, 0), looking along -z), so that a test can compare its
+// chunks with the single list from the same eye.
+constexpr const char* kTestDefaultStartViewVariable = "TERRAIN_TEST_DEFAULT_START_VIEW";
+bool testUsesDefaultStartView();

@@ -53,10 +53,15 @@ void initScene(Viewer& viewer) {
         making = "the terrain texture";
         texture.finish();
         printTrianglesCreated(triangleCounter);
-        viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
+        if (!viewer.flight.active) viewer.camera.eyeY = terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight;
 
         // Under the context's identity model-view matrix: the light stays fixed in eye coordinates.
-        setUpTerrainLight();
+        // A flight's sun is placed in the world by every frame instead.
+        if (viewer.flight.active) {
+            setUpTerrainSunLight();
+        } else {
+            setUpTerrainLight();
+        }
 
         making = "the water";
         initWater(viewer.water, viewer.settings.texturesFolder);
@@ -89,4 +94,23 @@ ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels) {
     viewer.chunked.tintLevels = tintLevels;
     viewer.chunked.active = true;
     return status;
+}
+
+void startFlying(Viewer& viewer) {
+    const SceneSettings& settings = viewer.settings;
+    FlightState& flight = viewer.flight;
+    flight.active = true;
+    flight.bounds = mapBounds(viewer.heightField, settings.water, viewer.waterPlacement.level);
+    flight.towardsSun = towardsSun(settings.sunAzimuth, settings.sunElevation);
+    flight.haze = settings.haze;
+    Camera& camera = viewer.camera;
+    camera.timed = true;
+    camera.flySpeed = settings.flySpeed;
+    if (testUsesDefaultStartView()) {
+        camera.startView = StartView{camera.eyeX, terrainHeightAt(viewer.heightField, 0, 0) + kEyeHeight, camera.eyeZ,
+                                     0.0f, 0.0f};
+    } else {
+        camera.startView = startViewFor(flight.bounds);
+    }
+    goToView(camera, camera.startView);
 }

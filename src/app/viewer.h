@@ -5,6 +5,7 @@
 
 #include "app/camera.h"
 #include "app/display_modes.h"
+#include "app/flight.h"
 #include "app/frame_logic.h"
 #include "app/scene.h"
 #include "app/scene_settings.h"
@@ -28,11 +29,21 @@ struct ChunkedTerrainState {
     ChunkDrawStatistics lastFrame;
 };
 
+// Flying over a named heightmap: the frame's clip planes follow the eye, the sun stays put in the
+// world, the haze. Inactive for the default scene and the demo.
+struct FlightState {
+    bool active = false;
+    MapBounds bounds;     // everything drawn, for the clip planes
+    Vec3 towardsSun;      // unit vector, world frame
+    bool haze = false;    // --haze: linear fog to the clear colour, reaching it at the map's farthest corner
+};
+
 // Each member has one writer:
 //  - settings, heightField, textureSampling, waterPlacement, chunked: the process entry, before
-//    the first scene set-up (Esc releases the height field);
-//  - camera: the input callbacks (speeds, drag, mode), the frame (motion) and each scene set-up
-//    (the eye height);
+//    the first scene set-up (Esc releases the height field); flight too, by startFlying;
+//  - camera: the input callbacks (speeds, drag, mode, a flight's keys), the frame (motion), each
+//    scene set-up of the default scene and the demo (the eye height) and startFlying (a named
+//    map's start view);
 //  - windowSize: reshape;
 //  - frameRate: the frame;
 //  - displayModes: the key callbacks and the idle step, through its own members;
@@ -62,11 +73,12 @@ struct Viewer {
     TextureBytes textureImage;
 
     ChunkedTerrainState chunked;   // a named heightmap's terrain; written by useChunkedTerrain
+    FlightState flight;            // written by startFlying
 };
 
 // Sets up a new scene for the current window in its rendering context: GL enables, terrain
 // texture, terrain list (for chunks, only the line the list would print), eye height at the
-// ground of world (0, 0), light, water. When any of it cannot get its memory, ends the process
+// ground of world (0, 0) (not for a flight, whose eye stays where it is), light, water. When any of it cannot get its memory, ends the process
 // as exitOutOfMemory does.
 void initScene(Viewer& viewer);
 
@@ -79,3 +91,8 @@ void initScene(Viewer& viewer);
 // the levels tinted when tintLevels is set. Returns buildChunkedTerrain's status; on failure
 // (ChunkedTerrainStatus::OutOfMemory for a map too large for the memory) the viewer is unchanged.
 ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels);
+
+// For a named heightmap, once it is loaded: the camera moves by time at the settings' speed from
+// the map's start view (the default scene's eye under the test hook, test_hooks.h), the frame
+// keeps the whole map within its clip planes, and the sun and haze are the settings'.
+void startFlying(Viewer& viewer);

@@ -21,3 +21,16 @@ void setUpTerrainLight() {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 }
+
+void placeTerrainSun(float towardsX, float towardsY, float towardsZ) {
+    const GLfloat position[4] = {towardsX, towardsY, towardsZ, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+}
+
+void setUpTerrainSunLight() {
+    setUpTerrainLight();
+    constexpr GLfloat kSunDiffuse[4] = {0.75f, 0.75f, 0.75f, 1.0f};
+    constexpr GLfloat kGroundAmbient[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, kSunDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kGroundAmbient);
+}

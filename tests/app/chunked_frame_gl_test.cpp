@@ -79,7 +79,7 @@ protected:
 
     // One frame's terrain, as display draws it.
     static int drawnBackground(Viewer& viewer, const Scene& scene) {
-        const ViewParameters view = frameView(viewer.camera, viewer.windowSize.aspectRatio, farPlane(viewer));
+        const ViewParameters view = frameView(viewer.camera, viewer.windowSize.aspectRatio, clipPlanes(viewer).farPlane);
         loadFrameView(view);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glColor3f(1, 1, 1);
@@ -118,7 +118,7 @@ TEST_F(ChunkedFrameGl, ChunksCoverWhatTheSingleListCoversAndCullTheRest) {
     const double far = projection[14] / (projection[10] + 1.0);
     EXPECT_NEAR(far, farPlaneForTerrain(terrain), 1e-3 * far);   // from a float matrix
     EXPECT_GT(far, std::sqrt(2.0) * 800.0);
-    EXPECT_EQ(farPlane(viewer), viewer.chunked.farPlane);
+    EXPECT_EQ(clipPlanes(viewer).farPlane, viewer.chunked.farPlane);
 
     const int64_t wholeMap = int64_t(800) * 800 * 2;
     for (size_t k = 0; k < std::size(eyes); ++k) {

@@ -189,6 +189,61 @@ TEST(ViewerCommandLine, ElevationOptions) {
     EXPECT_EQ(parseTexgen({"m", "--exaggeration", "0"}).problem, UsageProblem::OutOfRange);
 }
 
+TEST(ViewerCommandLine, FlightOptions) {
+    struct Accepted {
+        std::vector<const char*> arguments;
+        float flySpeed, sunAzimuth, sunElevation;
+        bool haze;
+    };
+    const Accepted accepted[] = {
+        {{"m"}, 60.0f, 225.0f, 45.0f, false},
+        {{"m", "--speed", "250"}, 250.0f, 225.0f, 45.0f, false},
+        {{"--speed", "0.01", "m"}, 0.01f, 225.0f, 45.0f, false},
+        {{"m", "--speed", "1e6", "--haze"}, 1.0e6f, 225.0f, 45.0f, true},
+        {{"m", "--sun", "0", "90"}, 60.0f, 0.0f, 90.0f, false},
+        {{"m", "--sun", "360", "0", "--sun", "135.5", "30"}, 60.0f, 135.5f, 30.0f, false},
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.flySpeed, c.flySpeed);
+        EXPECT_EQ(parsed.options.sunAzimuth, c.sunAzimuth);
+        EXPECT_EQ(parsed.options.sunElevation, c.sunElevation);
+        EXPECT_EQ(parsed.options.haze, c.haze);
+    }
+    struct Refused {
+        std::vector<const char*> arguments;
+        UsageProblem problem;
+        const char* mentioned;
+    };
+    const Refused refused[] = {
+        {{"m", "--speed"}, UsageProblem::MissingValue, "--speed"},
+        {{"m", "--speed", "fast"}, UsageProblem::BadNumber, "'fast'"},
+        {{"m", "--speed", "0"}, UsageProblem::OutOfRange, "'0'"},
+        {{"m", "--speed", "-5"}, UsageProblem::OutOfRange, "'-5'"},
+        {{"m", "--speed", "2e6"}, UsageProblem::OutOfRange, "'2e6'"},
+        {{"m", "--sun", "10"}, UsageProblem::MissingValue, "--sun"},
+        {{"m", "--sun", "east", "10"}, UsageProblem::BadNumber, "'east'"},
+        {{"m", "--sun", "361", "10"}, UsageProblem::OutOfRange, "'361'"},
+        {{"m", "--sun", "10", "-1"}, UsageProblem::OutOfRange, "'-1'"},
+        {{"m", "--sun", "10", "91"}, UsageProblem::OutOfRange, "'91'"},
+        // The help scan steps over their values.
+        {{"m", "--speed", "--help"}, UsageProblem::BadNumber, "'--help'"},
+        {{"m", "--sun", "1", "--version"}, UsageProblem::BadNumber, "'--version'"},
+        {{"--speed", "10"}, UsageProblem::NeedsHeightmap, "--speed needs a HEIGHTMAP"},
+        {{"--demo", "--haze"}, UsageProblem::NeedsHeightmap, "--haze"},
+        {{"--sun", "1", "2"}, UsageProblem::NeedsHeightmap, "--sun"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::UsageError);
+        EXPECT_EQ(parsed.problem, c.problem) << parsed.error;
+        EXPECT_NE(parsed.error.find(c.mentioned), std::string::npos) << parsed.error;
+    }
+}
+
 // The whole line is parsed before the toolkit starts: help and version win over anything, and
 // the toolkit's own options (taken by glutInit afterwards) are stepped over with their values,
 // never taken for a request, an option or the heightmap.

@@ -5,6 +5,8 @@
 #include <GL/freeglut_std.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(KeyDecoding, SpecialNormalAndButtons) {
@@ -17,9 +19,20 @@ TEST(KeyDecoding, SpecialNormalAndButtons) {
         {GLUT_KEY_F4, ViewerKey::F4},     {GLUT_KEY_F12, ViewerKey::F12},     {GLUT_KEY_LEFT, ViewerKey::Left},
         {GLUT_KEY_RIGHT, ViewerKey::Right}, {GLUT_KEY_UP, ViewerKey::Up},     {GLUT_KEY_DOWN, ViewerKey::Down},
         {GLUT_KEY_F5, ViewerKey::Other},  {GLUT_KEY_F11, ViewerKey::Other},   {GLUT_KEY_PAGE_UP, ViewerKey::Other},
+        {GLUT_KEY_HOME, ViewerKey::Home}, {GLUT_KEY_END, ViewerKey::Other},
     };
     for (const Case& c : cases) EXPECT_EQ(decodeSpecialKey(c.glutKey), c.key) << c.glutKey;
     EXPECT_EQ(decodeNormalKey(27), ViewerKey::Escape);
+    // The flight's keys, with and without Shift on a US layout.
+    const std::pair<unsigned char, ViewerKey> flightKeys[] = {
+        {'r', ViewerKey::Home},   {'R', ViewerKey::Home},    {'+', ViewerKey::Faster},
+        {'=', ViewerKey::Faster}, {'-', ViewerKey::Slower}, {'_', ViewerKey::Slower},
+    };
+    for (const auto& [character, key] : flightKeys) EXPECT_EQ(decodeNormalKey(character), key) << character;
+    EXPECT_EQ(wheelSteps(3), 1);
+    EXPECT_EQ(wheelSteps(4), -1);
+    EXPECT_EQ(wheelSteps(GLUT_LEFT_BUTTON), 0);
+    EXPECT_EQ(wheelSteps(GLUT_RIGHT_BUTTON), 0);
     const unsigned char others[] = {'q', ' ', '\r', 0};
     for (const unsigned char key : others) EXPECT_EQ(decodeNormalKey(key), ViewerKey::Other);
     EXPECT_EQ(decodeMouseButton(GLUT_RIGHT_BUTTON), MouseButton::Right);

@@ -30,7 +30,9 @@ from viewer import OVERLAY_RGB, TEXTURE_LINE
 CLEAR_COLOUR = "1 0 1"
 CLEAR_RGB = (255, 0, 255)   # magenta: no layer, tint, water or overlay colour comes near it
 TOLERANCE = 8
-OVERLAY = (0, 0, 460, 142)  # the overlay's nine lines (a game mode's status line is the longest)
+# The overlay's nine lines (a game mode's status line is the longest) and, over a named map, the
+# speed and position line below them, on the band behind them all.
+OVERLAY = (0, 0, 560, 160)
 MAP_NAME = "mountains.tga"
 
 
@@ -92,10 +94,11 @@ class NamedMapRun:
     def start_on_map(self, side, default_scene=False, extra_args=()):
         """Starts the viewer with the side x side map named on its command line, or, with
         default_scene, with no argument and the map as the default scene's heightmap. The
-        clear-colour hook is on in both."""
+        clear-colour hook is on in both, and a named map starts at the default scene's eye, so that
+        both show the same view."""
         args = [] if default_scene else [MAP_NAME] + list(extra_args)
         app = viewer.Viewer(self.server, name="large-map", args=args,
-                            env={"TERRAIN_TEST_CLEAR_COLOUR": CLEAR_COLOUR})
+                            env={"TERRAIN_TEST_CLEAR_COLOUR": CLEAR_COLOUR, "TERRAIN_TEST_DEFAULT_START_VIEW": "1"})
         self._viewers.append(app)
         path = (os.path.join(app.workdir, "heightmap", "Four Big Mountains.tga") if default_scene
                 else app.path(MAP_NAME))

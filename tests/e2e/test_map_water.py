@@ -11,12 +11,15 @@ import badfiles
 from viewer import ViewerTestCase
 
 SIZE = 1024
+# Rows the overlay's text and band take at the top: its cyan letters pass for water's blue.
+OVERLAY_ROWS = 170
 
 
 def water_share(image):
-    """The share of pixels the water image's blues cover."""
-    blue = sum(1 for _, _, (r, g, b) in image.pixels() if b > r + 40 and b > g + 10)
-    return blue / float(image.width * image.height)
+    """The share of pixels below the overlay that the water image's blues cover."""
+    box = (0, OVERLAY_ROWS, image.width, image.height)
+    blue = sum(1 for _, _, (r, g, b) in image.pixels(box) if b > r + 40 and b > g + 10)
+    return blue / float(image.width * (image.height - OVERLAY_ROWS))
 
 
 class MapWaterFromAbove(ViewerTestCase):
