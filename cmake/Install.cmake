@@ -54,6 +54,11 @@ if(NOT gzip_status EQUAL 0)
 endif()
 
 install(TARGETS terrain-viewer terrain-texgen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The elevation data module, found by the programs as ../lib/heightmapped-terrain/ from their own
+# folder (kInstalledElevationModuleFolder, terrain/elevation_module.h): a private module, so not
+# under LIBDIR's multiarch folder and not executable. dpkg-shlibdeps scans it for GDAL's package.
+install(TARGETS heightmapped-terrain-gdal LIBRARY DESTINATION lib/${TERRAIN_PACKAGE_NAME}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES "${CMAKE_BINARY_DIR}/heightmap/Four Big Mountains.tga"
         DESTINATION ${terrain_data_destination}/heightmap)
 install(FILES ${CMAKE_BINARY_DIR}/textures/steep.bmp ${CMAKE_BINARY_DIR}/textures/rock.bmp

@@ -71,21 +71,6 @@ bool pathExists(const std::string& path) {
     return stat(path.c_str(), &status) == 0;
 }
 
-std::string executablePath() {
-    // The link's target has no size limit of its own: grow the buffer until it fits.
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", &buffer[0], buffer.size());
-        if (length < 0) return std::string();
-        if (size_t(length) < buffer.size()) {
-            buffer.resize(size_t(length));
-            return buffer;
-        }
-        if (buffer.size() >= 65536) return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 std::string currentWorkingDirectory() {
     std::string buffer(256, '\0');
     for (;;) {

@@ -5,6 +5,7 @@
 // file system. No path of the build machine is compiled in.
 #pragma once
 
+#include "image/file_io.h"   // executablePath()
 #include "texgen/texture_layers.h"
 
 #include <functional>
@@ -79,9 +80,6 @@ std::string absolutePath(const std::string& path, const std::string& workingDire
 
 // stat() succeeds on path (see PathExists for a trailing '/').
 bool pathExists(const std::string& path);
-
-// The running executable's absolute path, from /proc/self/exe; empty when it cannot be read.
-std::string executablePath();
 
 // The working directory's absolute path; empty when it cannot be had (it was removed, say).
 std::string currentWorkingDirectory();

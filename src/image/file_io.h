@@ -1,5 +1,6 @@
 // The file access every image reader and writer shares: opening a file for reading without
-// blocking, and writing a whole file that is removed again when the write fails.
+// blocking, writing a whole file that is removed again when the write fails, and the running
+// program's own path, from which its data and modules are found.
 #pragma once
 
 #include <cstddef>
@@ -54,3 +55,6 @@ FileWriteResult writeWholeFile(const char* path, CreateMode mode, std::initializ
 
 // "Cannot write <path>: <reason>", the reason being the system's text for the result's error.
 std::string cannotWriteMessage(const char* path, FileWriteResult result);
+
+// The running executable's absolute path, from /proc/self/exe; empty when it cannot be read.
+std::string executablePath();

@@ -26,6 +26,7 @@ const char* heightmapStatusText(HeightmapStatus status) {
     case HeightmapStatus::OutOfMemory: return "out of memory";
     case HeightmapStatus::NoRasterBand: return "no raster band in the file";
     case HeightmapStatus::NoHeights: return "no heights in the file";
+    case HeightmapStatus::NoElevationSupport: return "elevation data support is not installed";
     }
     return "cannot be read";
 }

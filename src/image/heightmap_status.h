@@ -24,6 +24,8 @@ enum class HeightmapStatus {
     OutOfMemory,        // memory for the file, the pixels or the field cannot be had
     NoRasterBand,       // an elevation file with no raster band (a vector-only file among them)
     NoHeights,          // an elevation raster whose every sample is nodata (or NaN)
+    NoElevationSupport, // a file only the elevation data module can tell (neither PNG nor TGA),
+                        // and the module cannot be loaded
 };
 
 // Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest map

@@ -1,12 +1,13 @@
 // Heightmap files of every format: the format chosen by the content, the sizes checked from the
-// header before anything is allocated, then the PNG decoder, the TGA reader or GDAL.
+// header before anything is allocated, then the PNG decoder, the TGA reader or the elevation data
+// module (GDAL), loaded only when a file is neither a PNG nor a TGA.
 #include "terrain/heightmap_file.h"
 
 #include "image/file_io.h"
 #include "image/png_heightmap.h"
 #include "image/tga.h"
 #include "terrain/array_allocation.h"
-#include "terrain/gdal_heightmap.h"
+#include "terrain/elevation_module_loader.h"
 
 #include <sys/stat.h>
 
@@ -198,9 +199,16 @@ HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails&
     if (headerCount == 0) return HeightmapStatus::Empty;
 
     if (hasPngSignature(header, headerCount)) return loadPng(field, file.get(), fileSize, header, headerCount);
-    if (!isWholeTgaFile(header, headerCount, fileSize) && isGdalElevationFile(path)) {
-        details.elevation = true;
-        return loadElevationRaster(path, field, details.map, details.reason);
+    if (!isWholeTgaFile(header, headerCount, fileSize)) {
+        // Only the module can tell whether GDAL reads the file; without it the file is refused
+        // rather than guessed at (an SRTM tile's first heights can pass for a TGA header).
+        const ElevationModule& module = elevationModule();
+        if (module.read == nullptr) {
+            details.reason = module.failure;
+            return HeightmapStatus::NoElevationSupport;
+        }
+        const HeightmapStatus status = module.read(path, &field, &details);
+        if (details.elevation) return status;
     }
     if (headerCount < kTgaHeaderBytes)
         return beginsAnImage(header, headerCount) ? HeightmapStatus::CutShort : HeightmapStatus::NotAnImage;

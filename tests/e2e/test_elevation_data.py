@@ -1,7 +1,8 @@
 """Elevation data through the real viewer: a UTM GeoTIFF and an SRTM tile, written by GDAL from the
 default heightmap's generator (build/elevation-fixture), open at true scale with their map line,
 draw a lit, textured landscape, and quit cleanly; refused elevation files give one line and 255
-before any window."""
+before any window. GDAL is mapped only once an elevation file is read: the default scene never
+loads the elevation data module, and a program without it refuses elevation files alone."""
 
 import os
 import re
@@ -10,10 +11,18 @@ import shutil
 import subprocess
 import tempfile
 
+import badfiles
 import viewer
 from viewer import IMG_RAW_BYTES, TEXTURE_LINE, ViewerTestCase
 
+MODULE = "heightmapped-terrain-gdal.so"
 TERRAIN_SCALE = re.compile(r"^terrainScale:: (-?\d+\.\d{6} ){5}-?\d+\.\d{6}$")
+
+
+def mapped_files(run):
+    """The file names the running viewer has mapped (its libraries and modules among them)."""
+    with open("/proc/%d/maps" % run.process.pid) as f:
+        return {os.path.basename(line.split(None, 5)[5].strip()) for line in f if len(line.split(None, 5)) == 6}
 
 
 def make_fixture(kind, path):
@@ -31,6 +40,7 @@ class ElevationData(ViewerTestCase):
 
     def look_and_quit(self, run, name):
         run.wait_drawn()
+        self.assertIn(MODULE, mapped_files(run))
         run.wait_file("img.raw", IMG_RAW_BYTES)
         picture = run.capture(name=name)
         self.assertLess(picture.fraction_dark((0, 150, 640, 480)), 0.5, "the scene is black" + run.diagnostics())
@@ -104,6 +114,51 @@ class ElevationData(ViewerTestCase):
                         self.assertEqual(err.rstrip("\n"), prefix + reasons[name])
                     else:
                         self.assertGreater(len(err) - len(prefix), 10, err)
+
+    def test_the_default_scene_maps_neither_gdal_nor_the_module(self):
+        run = self.start_viewer()
+        run.wait_drawn()
+        mapped = mapped_files(run)
+        self.assertEqual([name for name in mapped if "gdal" in name], [], run.diagnostics())
+        run.key("Escape")
+        self.assertEqual(run.wait_exit(20), 0, run.diagnostics())
+
+    def test_programs_without_the_module_refuse_elevation_files_and_read_png_and_tga(self):
+        # Copies of the programs in a folder of their own: no module beside them nor in
+        # ../lib/heightmapped-terrain/, so none is found whatever the environment says.
+        workdir = tempfile.mkdtemp(prefix="terrain-e2e-no-module-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        programs = os.path.join(workdir, "bin")
+        os.mkdir(programs)
+        for program in ("terrain-viewer", "terrain-texgen"):
+            shutil.copy2(os.path.join(viewer.build_dir(), program), programs)
+        make_fixture("geotiff", os.path.join(workdir, "dem.tif"))
+        shutil.copy2(os.path.join(viewer.build_dir(), "heightmap", "Four Big Mountains.tga"),
+                     os.path.join(workdir, "map.tga"))
+        with open(os.path.join(workdir, "map.png"), "wb") as f:
+            f.write(badfiles.png_grey([[0, 20, 40, 60], [80, 100, 120, 140], [160, 180, 200, 220]]))
+        # The build folder, which holds the module, on the library path changes nothing.
+        env = dict(self.server.env(), LD_LIBRARY_PATH=viewer.build_dir())
+        # Each program's status for a map it cannot read: the viewer's 255, terrain-texgen's 1.
+        for program, arguments, status in (("terrain-viewer", ["dem.tif"], 255),
+                                           ("terrain-texgen", ["dem.tif", "out.raw"], 1)):
+            with self.subTest(program=program):
+                result = subprocess.run([os.path.join(programs, program)] + arguments,
+                                        cwd=workdir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, timeout=viewer.seconds(60))
+                err = result.stderr.decode(errors="replace")
+                self.assertEqual(result.returncode, status, err)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertRegex(err, r"^%s: cannot read heightmap 'dem\.tif': elevation data support is not "
+                                      r"installed \(.*%s.*\)$" % (program, re.escape(MODULE)))
+        for name in ("map.tga", "map.png"):
+            with self.subTest(file=name):
+                result = subprocess.run([os.path.join(programs, "terrain-texgen"), name, "out.raw"], cwd=workdir,
+                                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, timeout=viewer.seconds(120))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(os.path.getsize(os.path.join(workdir, "out.raw")), IMG_RAW_BYTES)
 
     def test_an_elevation_map_the_window_would_not_fit_beside_is_refused_before_it(self):
         # The memory check counts an elevation map like any other: with the address space held to

@@ -33,6 +33,7 @@ SCREENSHOT_BYTES = 18 + 640 * 480 * 4
 INSTALLED_FILES = [
     "bin/terrain-texgen",
     "bin/terrain-viewer",
+    "lib/%s/heightmapped-terrain-gdal.so" % PACKAGE,
     "share/applications/%s.desktop" % PACKAGE,
     "share/doc/%s/README.md" % PACKAGE,
     "share/doc/%s/changelog.gz" % PACKAGE,
@@ -51,6 +52,8 @@ MANUAL_PAGES = ("terrain-viewer", "terrain-texgen")
 # older name of image/x-tga that some file managers still give; image/tiff covers GeoTIFF elevation
 # data, the one elevation format with a registered type).
 MIME_TYPES = ["image/png", "image/x-tga", "image/x-targa", "image/tiff"]
+# The elevation data module, the one installed file that links GDAL.
+ELEVATION_MODULE = "lib/%s/heightmapped-terrain-gdal.so" % PACKAGE
 DATA_FOLDER = "share/%s" % PACKAGE
 
 
@@ -83,6 +86,8 @@ LIBRARY_DEPENDS = {
     "GL": r"\b(libopengl0|libgl1)\b",
     "GLU": r"\blibglu1(-mesa)?\b",
     "GLUT": r"\b(libglut[0-9.]*|freeglut3)\b",
+    # From the elevation data module, which the programs load only for elevation files.
+    "GDAL": r"\blibgdal[0-9]+\b",
 }
 
 
@@ -395,6 +400,19 @@ class DebianPackage(unittest.TestCase):
 
     def test_no_packaged_file_holds_a_path_of_this_machine(self):
         self.assertEqual(files_holding(self.root, machine_paths()), {})
+
+    def test_only_the_elevation_module_links_gdal_and_the_packaged_texgen_loads_it(self):
+        for name in ("usr/bin/terrain-viewer", "usr/bin/terrain-texgen", "usr/" + ELEVATION_MODULE):
+            with self.subTest(file=name):
+                libraries = checked(["ldd", os.path.join(self.root, name)])
+                self.assertEqual("libgdal" in libraries, name.endswith(".so"), libraries)
+        # An elevation file through the extracted tree's module, found as ../lib/heightmapped-terrain/
+        # from the program's folder.
+        workdir = tempfile.mkdtemp(dir=_scratch)
+        checked([os.path.join(viewer.build_dir(), "elevation-fixture"), "geotiff", "dem.tif"], cwd=workdir)
+        out = checked([os.path.join(self.root, "usr/bin/terrain-texgen"), "dem.tif", "texture.raw"], cwd=workdir)
+        self.assertRegex(out.splitlines()[0], r"^dem\.tif: 256 x 256 samples 30\.0 m apart, ")
+        self.assertEqual(os.path.getsize(os.path.join(workdir, "texture.raw")), IMG_RAW_BYTES)
 
     def test_packaged_texgen_gives_the_build_texture_from_the_packaged_data(self):
         self.assertEqual(texture_made_by(os.path.join(self.root, "usr/bin/terrain-texgen"),

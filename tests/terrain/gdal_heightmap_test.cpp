@@ -1,6 +1,5 @@
 // Elevation rasters read through GDAL, from files GDAL writes: heights in metres, rows south to
 // north, holes filled, spacing and the warp of geographic maps, refusals with GDAL's reason.
-#include "terrain/gdal_heightmap.h"
 #include "terrain/heightmap_file.h"
 
 #include "support/file_bytes.h"
