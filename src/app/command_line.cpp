@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -34,6 +35,7 @@ bool same(const char* argument, const char* name) { return std::strcmp(argument,
 int viewerValueCount(const char* option) {
     if (same(option, "--height-range")) return 2;
     if (same(option, "--water-level")) return 1;
+    if (same(option, "--max-pixel-error") || same(option, "--triangle-budget")) return 1;
     return 0;
 }
 
@@ -84,6 +86,35 @@ Refusal readWaterLevel(int argc, const char* const* argv, int k, float& level) {
     level = value;
     return Refusal{};
 }
+
+// ---- The level-of-detail options: a fixed error bound, or a triangle budget ----
+
+constexpr unsigned kSmallestTriangleBudget = 1000;
+constexpr unsigned kLargestTriangleBudget = 1000000000;
+
+// Reads the value of --max-pixel-error or --triangle-budget (argv[k]) into settings.
+Refusal readErrorBoundOption(int argc, const char* const* argv, int k, ErrorBoundSettings& settings) {
+    const bool fixed = same(argv[k], "--max-pixel-error");
+    if (argc - k - 1 < 1) return refuse(UsageProblem::MissingValue, quoted(argv[k]) + (fixed ? " needs a P" : " needs an N"));
+    const char* text = argv[k + 1];
+    if (fixed) {
+        float value = 0.0f;
+        if (!parseFloatValue(text, value))
+            return refuse(UsageProblem::BadNumber, "--max-pixel-error: " + quoted(text) + " is not a number");
+        if (!(value >= kSmallestErrorBound && value <= kLargestErrorBound))
+            return refuse(UsageProblem::OutOfRange, "--max-pixel-error: " + quoted(text) + " is not from 1 to 4096");
+        settings.fixedBound = value;
+        return Refusal{};
+    }
+    unsigned count = 0;
+    if (!parseCountValue(text, kSmallestTriangleBudget, kLargestTriangleBudget, count))
+        return refuse(UsageProblem::OutOfRange,
+                      "--triangle-budget: " + quoted(text) + " is not a count from 1000 to 1000000000");
+    settings.triangleBudget = count;
+    return Refusal{};
+}
+
+// ---- End of the level-of-detail options ----
 
 ViewerCommandLine usageError(const Refusal& refusal) {
     ViewerCommandLine commandLine;
@@ -183,6 +214,7 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
     ViewerOptions& options = commandLine.options;
     const char* firstMapOption = nullptr;   // the first option that needs a named heightmap
     bool waterLevelGiven = false;
+    bool pixelErrorGiven = false, triangleBudgetGiven = false;
     bool optionsEnded = false;
     for (int k = 1; k < argc; ++k) {
         const char* argument = argv[k];
@@ -203,6 +235,9 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
             } else if (same(argument, "--water-level")) {
                 refusal = readWaterLevel(argc, argv, k, options.waterLevel);
                 waterLevelGiven = true;
+            } else if (same(argument, "--max-pixel-error") || same(argument, "--triangle-budget")) {
+                refusal = readErrorBoundOption(argc, argv, k, options.errorBound);
+                (same(argument, "--max-pixel-error") ? pixelErrorGiven : triangleBudgetGiven) = true;
             } else if (isToolkitOption(argument)) {
                 // The toolkit's, taken by glutInit after this parse; only its value is checked.
                 const int values = toolkitValueCount(argument);
@@ -234,13 +269,16 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
         return usageError(refuse(UsageProblem::NeedsHeightmap, std::string(firstMapOption) + " needs a HEIGHTMAP"));
     if (waterLevelGiven && !options.water)
         return usageError(refuse(UsageProblem::Conflict, "--water-level and --no-water exclude each other"));
+    if (pixelErrorGiven && triangleBudgetGiven)
+        return usageError(refuse(UsageProblem::Conflict, "--max-pixel-error and --triangle-budget exclude each other"));
     return commandLine;
 }
 
 std::string viewerUsageText() {
     return std::string(kUsageLines) +
            "Options: --demo, --height-range LOW HIGH, --water-level FRACTION, --no-water,\n"
-           "--lod-tint. Try 'terrain-viewer --help' for more.\n";
+           "--lod-tint, --max-pixel-error P, --triangle-budget N.\n"
+           "Try 'terrain-viewer --help' for more.\n";
 }
 
 std::string viewerHelpText() {
@@ -263,12 +301,19 @@ std::string viewerHelpText() {
            "                           range instead of 0.25\n"
            "  --no-water               leave the water out\n"
            "  --lod-tint               for debugging big maps: tint the terrain's chunks by\n"
-           "                           their level of detail\n"
+           "                           their level of detail, and show the error bound\n"
+           "                           and the triangles drawn\n"
+           "  --max-pixel-error P      draw the map's far ground with at most P pixels of\n"
+           "                           error (1 to 4096): a fixed bound, whatever it costs\n"
+           "  --triangle-budget N      choose the error bound of each frame, never below 1\n"
+           "                           pixel, so that the terrain takes at most about N\n"
+           "                           triangles (default " + std::to_string(kDefaultTriangleBudget) + ")\n"
            "  -h, --help               show this help and exit\n"
            "  --version                show the version and exit\n"
            "  --                       end of options: the next argument is the HEIGHTMAP,\n"
            "                           even if it starts with '-'\n"
-           "--height-range, --water-level, --no-water and --lod-tint need a HEIGHTMAP.\n"
+           "--height-range, --water-level, --no-water, --lod-tint, --max-pixel-error and\n"
+           "--triangle-budget need a HEIGHTMAP.\n"
            "GLUT options, such as -display DISPLAY or -sync, are taken by the toolkit\n"
            "before anything else.\n"
            "\n" +

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/data_paths.h"
+#include "terrain/error_bound.h"
 
 #include <cstdio>
 #include <string>
@@ -60,6 +61,8 @@ struct ViewerOptions {
     float waterLevel = 0.25f;      // --water-level: share of the height range, 0 to 1
     bool water = true;             // false with --no-water
     bool lodTint = false;          // --lod-tint: tint terrain chunks by level of detail (debugging)
+    // --max-pixel-error P (a fixed error bound) or --triangle-budget N (the bound chosen per frame).
+    ErrorBoundSettings errorBound;
 
     SceneSource source() const {
         if (demo) return SceneSource::Demo;
@@ -76,7 +79,7 @@ struct ViewerCommandLine {
 
 // Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
 //   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
-//   [--no-water] [--lod-tint] [-h | --help] [--version] [--]
+//   [--no-water] [--lod-tint] [--max-pixel-error P | --triangle-budget N] [-h | --help] [--version] [--]
 // in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
 // holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
 // -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,
@@ -87,7 +90,8 @@ struct ViewerCommandLine {
 // the C locale (as from_chars reads them, an optional leading '+' allowed), taken as floats: LOW
 // and HIGH within +-kMaxHeightMagnitude with LOW < HIGH, FRACTION from 0 to 1. The map options
 // need a named heightmap: without one (the default scene, or --demo) they are a usage error rather
-// than silently ignored, and the default scene is never altered.
+// than silently ignored, and the default scene is never altered. P is a number from 1 to 4096 and N
+// a count from 1000 to 1000000000; the two exclude each other (Conflict).
 ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv);
 
 // The full help: usage, options, keys, files read and written, exit statuses. Lines of at most 80

@@ -9,6 +9,8 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <string>
+
 namespace {
 
 // With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
@@ -59,6 +61,10 @@ void display(Viewer& viewer) {
     for (const OverlayLine& line : overlayLines(viewer.frameRate.fpsText, viewer.displayModes.statusText())) {
         drawText(line.x, line.y, overlayFont(), line.text);
     }
+    if (viewer.chunked.tintLevels) {
+        const std::string text = lodOverlayText(viewer.chunked.errorBound, viewer.chunked.lastFrame.triangles);
+        drawText(kLodOverlayLine.x, kLodOverlayLine.y, overlayFont(), text.c_str());
+    }
     endOverlay();
     glPopAttrib();
 
@@ -84,6 +90,8 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     levelOfDetail.viewportWidth = viewer.windowSize.width;
     levelOfDetail.viewportHeight = viewer.windowSize.height;
     levelOfDetail.fieldOfViewY = kFieldOfViewY;
+    chunked.errorBound = frameErrorBound(chunked.terrain, view, levelOfDetail, chunked.errorBoundSettings, chunked.errorBound);
+    levelOfDetail.pixelError = chunked.errorBound;
     const ChunkSelection selection = selectChunksForView(chunked.terrain, view, levelOfDetail);
     chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
 }

@@ -41,6 +41,12 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
     }};
 }
 
+std::string lodOverlayText(double errorBound, int64_t triangles) {
+    char text[80];
+    std::snprintf(text, sizeof text, "LOD: bound %.2f px, %lld triangles", errorBound, static_cast<long long>(triangles));
+    return text;
+}
+
 ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane) {
     ViewParameters view;
     view.eyeX = camera.eyeX;

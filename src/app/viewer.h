@@ -11,6 +11,7 @@
 #include "app/window_focus.h"
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
+#include "terrain/error_bound.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
 #include "water/water.h"
@@ -24,6 +25,8 @@ struct ChunkedTerrainState {
     bool tintLevels = false;   // --lod-tint: each chunk in the colour of its level
     ChunkedTerrain terrain;
     double farPlane = 1000.0;  // world units; reaches the whole map from any point of it
+    ErrorBoundSettings errorBoundSettings;   // --max-pixel-error, --triangle-budget
+    double errorBound = 0.0;   // pixels: the latest frame's bound (written by the frame), 0 before it
     // What the latest frame drew of the terrain, for benchmarks and tests; not shown on screen.
     ChunkDrawStatistics lastFrame;
 };
@@ -76,6 +79,8 @@ void initScene(Viewer& viewer);
 
 // For a named heightmap, once it is loaded and rescaled: builds the chunks of viewer.heightField
 // and makes every scene set-up and frame from then on use them instead of the single list, with
-// the levels tinted when tintLevels is set. Returns buildChunkedTerrain's status; on failure
+// the levels tinted when tintLevels is set and each frame's error bound chosen as errorBoundSettings
+// says. Returns buildChunkedTerrain's status; on failure
 // (ChunkedTerrainStatus::OutOfMemory for a map too large for the memory) the viewer is unchanged.
-ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels);
+ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels,
+                                       const ErrorBoundSettings& errorBoundSettings = ErrorBoundSettings());
