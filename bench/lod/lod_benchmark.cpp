@@ -11,7 +11,9 @@
 // bound is the viewer's: chosen under the default triangle budget, or as the options say.
 //
 //   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--no-single-list] [--maps mountains,rough]
-//                 [--triangle-budget N | --max-pixel-error P]
+//                 [--map-file FILE] [--triangle-budget N | --max-pixel-error P]
+// (--map-file adds a square heightmap made by another tool, such as ImageMagick's
+//  `convert -size 4096x4096 plasma:fractal -colorspace gray -depth 8 FILE.png`.)
 //   lod-benchmark --memory SIDE [--colours]   (a 32-bit map: colours as well as heights)
 //   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
 #include "app/frame.h"
@@ -173,6 +175,13 @@ bool loadMountainField(HeightField& field, int side, bool colours = false, bool 
     return ok;
 }
 
+// A map made by another tool, loaded, rescaled and lit as the viewer does a named heightmap.
+bool loadFileField(HeightField& field, const std::string& path) {
+    if (loadHeightmap(path.c_str(), field) != HeightmapStatus::Ok) return false;
+    scaleHeightField(field, 0.0f, 40.0f);
+    return makeVertexNormals(field);
+}
+
 // ---- GL: a 640 x 480 framebuffer, a texture, the viewer's scene state --------------------------
 
 // A 1024 x 1024 texture standing in for the synthesised one (the same size and filtering): light
@@ -323,6 +332,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
                 options.maps.push_back(list.substr(at, comma - at));
                 at = comma + 1;
             }
+        } else if (option == "--map-file" && hasValue) {
+            options.maps.push_back(std::string("file:") + argv[++k]);
         } else if (option == "--triangle-budget" && hasValue) {
             options.errorBound.triangleBudget = std::atoll(argv[++k]);
         } else if (option == "--max-pixel-error" && hasValue) {
@@ -337,7 +348,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
         if (side < 2 || side > 8192) return false;
     }
     for (const std::string& map : options.maps) {
-        if (map != "mountains" && map != "rough") return false;
+        if (map != "mountains" && map != "rough" && map.rfind("file:", 0) != 0) return false;
     }
     return options.memorySide == 0 || (options.memorySide >= 2 && options.memorySide <= 8192);
 }
@@ -410,7 +421,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--no-single-list] [--maps mountains,rough] "
-                             "[--triangle-budget N | --max-pixel-error P] "
+                             "[--map-file FILE] [--triangle-budget N | --max-pixel-error P] "
                              "[--memory SIDE] [--colours] [--picture FILE.ppm] [--write-map FILE.tga]\n", argv[0]);
         return 2;
     }
@@ -440,11 +451,21 @@ int main(int argc, char** argv) {
                 "| bound (px) | fps ratio | triangle ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> builds;
-    for (const std::string& map : options.maps)
-    for (int side : options.sizes) {
+    for (const std::string& mapName : options.maps)
+    for (int listedSide : options.sizes) {
+        // A map file has its own size: it runs once, its name shown without its folder.
+        const bool fromFile = mapName.rfind("file:", 0) == 0;
+        if (fromFile && listedSide != options.sizes.front()) continue;
+        const std::string map = fromFile ? mapName.substr(mapName.find_last_of("/:") + 1) : mapName;
         auto viewer = std::make_unique<Viewer>();
         HeightField& heightField = viewer->heightField;
-        if (!loadMountainField(heightField, side, false, map == "rough")) return 1;
+        const bool loaded = fromFile ? loadFileField(heightField, mapName.substr(5))
+                                     : loadMountainField(heightField, listedSide, false, mapName == "rough");
+        if (!loaded || heightField.width != heightField.depth) {
+            std::fprintf(stderr, "cannot load %s as a square map\n", mapName.c_str());
+            return 1;
+        }
+        const int side = heightField.width;
         const double samples = double(side) * side;
 
         Clock::time_point start = Clock::now();
