@@ -121,7 +121,9 @@ std::vector<double> roughHeights(int side) {
     }
     std::vector<double> cropped(size_t(side) * size_t(side));
     for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) cropped[size_t(row) * size_t(side) + size_t(column)] = at(column, row);
+        for (int column = 0; column < side; ++column) {
+            cropped[size_t(row) * size_t(side) + size_t(column)] = at(column, row);
+        }
     }
     return cropped;
 }
@@ -397,7 +399,8 @@ int measureMemory(const Options& options, GLuint texture) {
 
 int writePicture(const Options& options, GLuint texture) {
     auto viewer = std::make_unique<Viewer>();
-    if (!loadMountainField(viewer->heightField, options.sizes.front(), false, options.maps.front() == "rough")) return 1;
+    const bool rough = options.maps.front() == "rough";
+    if (!loadMountainField(viewer->heightField, options.sizes.front(), false, rough)) return 1;
     if (!setUpViewer(*viewer, true, options.errorBound)) return 1;
     Scene scene;
     scene.terrainTexture = texture;
@@ -426,7 +429,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.mapFile.empty()) {
-        if (writeMountainMap(options.mapFile, options.sizes.front(), options.colours, options.maps.front() == "rough")) return 0;
+        const bool rough = options.maps.front() == "rough";
+        if (writeMountainMap(options.mapFile, options.sizes.front(), options.colours, rough)) return 0;
         std::fprintf(stderr, "cannot write %s\n", options.mapFile.c_str());
         return 1;
     }

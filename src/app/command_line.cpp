@@ -95,7 +95,8 @@ constexpr unsigned kLargestTriangleBudget = 1000000000;
 // Reads the value of --max-pixel-error or --triangle-budget (argv[k]) into settings.
 Refusal readErrorBoundOption(int argc, const char* const* argv, int k, ErrorBoundSettings& settings) {
     const bool fixed = same(argv[k], "--max-pixel-error");
-    if (argc - k - 1 < 1) return refuse(UsageProblem::MissingValue, quoted(argv[k]) + (fixed ? " needs a P" : " needs an N"));
+    if (argc - k - 1 < 1)
+        return refuse(UsageProblem::MissingValue, quoted(argv[k]) + (fixed ? " needs a P" : " needs an N"));
     const char* text = argv[k + 1];
     if (fixed) {
         float value = 0.0f;

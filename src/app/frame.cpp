@@ -90,7 +90,8 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     levelOfDetail.viewportWidth = viewer.windowSize.width;
     levelOfDetail.viewportHeight = viewer.windowSize.height;
     levelOfDetail.fieldOfViewY = kFieldOfViewY;
-    chunked.errorBound = frameErrorBound(chunked.terrain, view, levelOfDetail, chunked.errorBoundSettings, chunked.errorBound);
+    chunked.errorBound =
+        frameErrorBound(chunked.terrain, view, levelOfDetail, chunked.errorBoundSettings, chunked.errorBound);
     levelOfDetail.pixelError = chunked.errorBound;
     const ChunkSelection selection = selectChunksForView(chunked.terrain, view, levelOfDetail);
     chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);

@@ -33,7 +33,8 @@ struct ChunkedTerrainState {
 
 // Each member has one writer:
 //  - settings, heightField, textureSampling, waterPlacement, chunked: the process entry, before
-//    the first scene set-up (Esc releases the height field);
+//    the first scene set-up (Esc releases the height field); chunked's errorBound and lastFrame:
+//    the frame;
 //  - camera: the input callbacks (speeds, drag, mode), the frame (motion) and each scene set-up
 //    (the eye height);
 //  - windowSize: reshape;
