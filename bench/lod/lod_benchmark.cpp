@@ -6,7 +6,14 @@
 // to wait for the picture. Also times building each path and, with --memory, the peak resident
 // memory of the chunked path alone.
 //
-//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--no-single-list]
+// The maps: the default data's smooth mountains, and a rough map made as an outside tool makes
+// one (midpoint displacement with a random offset at every sample, 8-bit grey). Each frame's error
+// bound is the viewer's: chosen under the default triangle budget, or as the options say.
+//
+//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--no-single-list] [--maps mountains,rough]
+//                 [--map-file FILE] [--triangle-budget N | --max-pixel-error P]
+// (--map-file adds a square heightmap made by another tool, such as ImageMagick's
+//  `convert -size 4096x4096 plasma:fractal -colorspace gray -depth 8 FILE.png`.)
 //   lod-benchmark --memory SIDE [--colours]   (a 32-bit map: colours as well as heights)
 //   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
 #include "app/frame.h"
@@ -17,6 +24,7 @@
 #include "support/offscreen_gl.h"
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
+#include "terrain/error_bound.h"
 #include "terrain/height_field.h"
 #include "terrain/heightmap_file.h"
 #include "terrain/normals.h"
@@ -72,14 +80,66 @@ double mountains(int side, int column, int row) {
                                      std::pow(2.0, -0.8), 7u, 0);
 }
 
+// The rough map: diamond-square midpoint displacement on the smallest 2^n + 1 grid that holds the
+// side, every new sample offset by a uniform random amount whose range is 1 / (2 d) at the d-th
+// halving of the step, as a plasma fractal attenuates it: slowly, so that neighbouring samples
+// still differ by a few per cent of the whole range (rough at every scale), cropped to the side.
+std::vector<double> roughHeights(int side) {
+    int grid = 2;
+    while (grid + 1 < side) grid *= 2;
+    const int points = grid + 1;
+    std::vector<double> height(size_t(points) * size_t(points), 0.0);
+    auto at = [&](int column, int row) -> double& { return height[size_t(row) * size_t(points) + size_t(column)]; };
+    uint32_t state = 12345u;
+    auto offset = [&](double range) {   // uniform in [-range, range]: a 32-bit xorshift
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (double(state) / 4294967295.0 * 2.0 - 1.0) * range;
+    };
+    int depth = 1;
+    for (int step = grid; step > 1; step /= 2, ++depth) {
+        const double range = 0.5 / depth;
+        const int half = step / 2;
+        for (int row = half; row < points; row += step) {       // squares' centres
+            for (int column = half; column < points; column += step) {
+                at(column, row) = (at(column - half, row - half) + at(column + half, row - half) +
+                                   at(column - half, row + half) + at(column + half, row + half)) / 4.0 + offset(range);
+            }
+        }
+        for (int row = 0; row < points; row += half) {          // diamonds' centres
+            for (int column = (row / half) % 2 == 0 ? half : 0; column < points; column += step) {
+                double sum = 0.0;
+                int count = 0;
+                if (column >= half) { sum += at(column - half, row); ++count; }
+                if (column + half < points) { sum += at(column + half, row); ++count; }
+                if (row >= half) { sum += at(column, row - half); ++count; }
+                if (row + half < points) { sum += at(column, row + half); ++count; }
+                at(column, row) = sum / count + offset(range);
+            }
+        }
+    }
+    std::vector<double> cropped(size_t(side) * size_t(side));
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            cropped[size_t(row) * size_t(side) + size_t(column)] = at(column, row);
+        }
+    }
+    return cropped;
+}
+
 // Writes an uncompressed TGA of the mountains with the project's writer: 8-bit grey (image type
 // 3), or with colours 32-bit (type 2: the colour, then the height in the alpha byte).
-bool writeMountainMap(const std::string& path, int side, bool colours) {
+bool writeMountainMap(const std::string& path, int side, bool colours, bool rough = false) {
+    const std::vector<double> roughness = rough ? roughHeights(side) : std::vector<double>();
+    auto sample = [&](int column, int row) {
+        return rough ? roughness[size_t(row) * size_t(side) + size_t(column)] : mountains(side, column, row);
+    };
     double lowHigh[2] = {1e300, -1e300};
     // The range from a sparse grid first, then the bytes.
     for (int row = 0; row < side; row += 7) {
         for (int column = 0; column < side; column += 7) {
-            const double h = mountains(side, column, row);
+            const double h = sample(column, row);
             lowHigh[0] = std::min(lowHigh[0], h);
             lowHigh[1] = std::max(lowHigh[1], h);
         }
@@ -88,7 +148,7 @@ bool writeMountainMap(const std::string& path, int side, bool colours) {
     std::vector<uint8_t> pixels(size_t(side) * size_t(side) * bytes);   // bottom row first, as the writer takes them
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
-            const double t = (mountains(side, column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
+            const double t = (sample(column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
             const uint8_t height = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
             uint8_t* pixel = &pixels[(size_t(row) * size_t(side) + size_t(column)) * bytes];
             pixel[bytes - 1] = height;
@@ -103,18 +163,25 @@ bool writeMountainMap(const std::string& path, int side, bool colours) {
 }
 
 // The map as the viewer gets it: loaded with normals, rescaled to 0..40 (which prints its line).
-bool loadMountainField(HeightField& field, int side, bool colours = false) {
+bool loadMountainField(HeightField& field, int side, bool colours = false, bool rough = false) {
     char path[] = "/tmp/lod-benchmark-XXXXXX";
     const int descriptor = mkstemp(path);
     if (descriptor < 0) return false;
     close(descriptor);
-    bool ok = writeMountainMap(path, side, colours) && loadHeightmap(path, field) == HeightmapStatus::Ok;
+    bool ok = writeMountainMap(path, side, colours, rough) && loadHeightmap(path, field) == HeightmapStatus::Ok;
     std::remove(path);
     if (ok) {
         scaleHeightField(field, 0.0f, 40.0f);
         ok = makeVertexNormals(field);
     }
     return ok;
+}
+
+// A map made by another tool, loaded, rescaled and lit as the viewer does a named heightmap.
+bool loadFileField(HeightField& field, const std::string& path) {
+    if (loadHeightmap(path.c_str(), field) != HeightmapStatus::Ok) return false;
+    scaleHeightField(field, 0.0f, 40.0f);
+    return makeVertexNormals(field);
 }
 
 // ---- GL: a 640 x 480 framebuffer, a texture, the viewer's scene state --------------------------
@@ -206,6 +273,8 @@ struct Rate {
     double framesPerSecond = 0;
     int64_t triangles = 0;
     int chunks = 0;
+    int drawCalls = 0;
+    double bound = 0.0;
 };
 
 // Frames for at least the given time (and at least 3), after one frame of warm-up.
@@ -231,6 +300,8 @@ struct Options {
     bool colours = false;
     std::string picture;
     std::string mapFile;
+    std::vector<std::string> maps = {"mountains", "rough"};
+    ErrorBoundSettings errorBound;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -255,6 +326,20 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.colours = true;
         } else if (option == "--picture" && hasValue) {
             options.picture = argv[++k];
+        } else if (option == "--maps" && hasValue) {
+            options.maps.clear();
+            std::string list = argv[++k];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                options.maps.push_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+        } else if (option == "--map-file" && hasValue) {
+            options.maps.push_back(std::string("file:") + argv[++k]);
+        } else if (option == "--triangle-budget" && hasValue) {
+            options.errorBound.triangleBudget = std::atoll(argv[++k]);
+        } else if (option == "--max-pixel-error" && hasValue) {
+            options.errorBound.fixedBound = std::atof(argv[++k]);
         } else if (option == "--write-map" && hasValue) {
             options.mapFile = argv[++k];
         } else {
@@ -264,13 +349,16 @@ bool parseOptions(int argc, char** argv, Options& options) {
     for (int side : options.sizes) {
         if (side < 2 || side > 8192) return false;
     }
+    for (const std::string& map : options.maps) {
+        if (map != "mountains" && map != "rough" && map.rfind("file:", 0) != 0) return false;
+    }
     return options.memorySide == 0 || (options.memorySide >= 2 && options.memorySide <= 8192);
 }
 
 // The viewer with the map as a named heightmap: its chunks built, and reshape's perspective (whose
 // far plane reaches the whole map) set for the 640 x 480 frame.
-bool setUpViewer(Viewer& viewer, bool tintLevels) {
-    if (useChunkedTerrain(viewer, tintLevels) != ChunkedTerrainStatus::Ok) return false;
+bool setUpViewer(Viewer& viewer, bool tintLevels, const ErrorBoundSettings& errorBound = ErrorBoundSettings()) {
+    if (useChunkedTerrain(viewer, tintLevels, errorBound) != ChunkedTerrainStatus::Ok) return false;
     reshape(viewer, kFrameWidth, kFrameHeight);
     return true;
 }
@@ -282,6 +370,8 @@ Rate chunkedFrame(Viewer& viewer, const Scene& scene) {
     Rate rate;
     rate.triangles = viewer.chunked.lastFrame.triangles;
     rate.chunks = viewer.chunked.lastFrame.chunks;
+    rate.drawCalls = viewer.chunked.lastFrame.drawCalls;
+    rate.bound = viewer.chunked.errorBound;
     return rate;
 }
 
@@ -309,8 +399,9 @@ int measureMemory(const Options& options, GLuint texture) {
 
 int writePicture(const Options& options, GLuint texture) {
     auto viewer = std::make_unique<Viewer>();
-    if (!loadMountainField(viewer->heightField, options.sizes.front())) return 1;
-    if (!setUpViewer(*viewer, true)) return 1;
+    const bool rough = options.maps.front() == "rough";
+    if (!loadMountainField(viewer->heightField, options.sizes.front(), false, rough)) return 1;
+    if (!setUpViewer(*viewer, true, options.errorBound)) return 1;
     Scene scene;
     scene.terrainTexture = texture;
     placeCamera(viewer->camera, overviewFor(viewer->heightField));
@@ -332,12 +423,14 @@ int writePicture(const Options& options, GLuint texture) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--no-single-list] "
+        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--no-single-list] [--maps mountains,rough] "
+                             "[--map-file FILE] [--triangle-budget N | --max-pixel-error P] "
                              "[--memory SIDE] [--colours] [--picture FILE.ppm] [--write-map FILE.tga]\n", argv[0]);
         return 2;
     }
     if (!options.mapFile.empty()) {
-        if (writeMountainMap(options.mapFile, options.sizes.front(), options.colours)) return 0;
+        const bool rough = options.maps.front() == "rough";
+        if (writeMountainMap(options.mapFile, options.sizes.front(), options.colours, rough)) return 0;
         std::fprintf(stderr, "cannot write %s\n", options.mapFile.c_str());
         return 1;
     }
@@ -352,17 +445,35 @@ int main(int argc, char** argv) {
     if (options.memorySide > 0) return measureMemory(options, texture);
     if (!options.picture.empty()) return writePicture(options, texture);
 
-    std::printf("\n| side | view | single list: fps | triangles | chunked: fps | triangles | chunks | fps ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    if (options.errorBound.fixedBound > 0) {
+        std::printf("error bound: fixed at %g pixels\n", options.errorBound.fixedBound);
+    } else {
+        std::printf("error bound: chosen per frame under a budget of %lld triangles\n",
+                    static_cast<long long>(options.errorBound.triangleBudget));
+    }
+    std::printf("\n| map | side | view | single list: fps | triangles | chunked: fps | triangles | draw calls | chunks "
+                "| bound (px) | fps ratio | triangle ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> builds;
-    for (int side : options.sizes) {
+    for (const std::string& mapName : options.maps)
+    for (int listedSide : options.sizes) {
+        // A map file has its own size: it runs once, its name shown without its folder.
+        const bool fromFile = mapName.rfind("file:", 0) == 0;
+        if (fromFile && listedSide != options.sizes.front()) continue;
+        const std::string map = fromFile ? mapName.substr(mapName.find_last_of("/:") + 1) : mapName;
         auto viewer = std::make_unique<Viewer>();
         HeightField& heightField = viewer->heightField;
-        if (!loadMountainField(heightField, side)) return 1;
+        const bool loaded = fromFile ? loadFileField(heightField, mapName.substr(5))
+                                     : loadMountainField(heightField, listedSide, false, mapName == "rough");
+        if (!loaded || heightField.width != heightField.depth) {
+            std::fprintf(stderr, "cannot load %s as a square map\n", mapName.c_str());
+            return 1;
+        }
+        const int side = heightField.width;
         const double samples = double(side) * side;
 
         Clock::time_point start = Clock::now();
-        if (!setUpViewer(*viewer, false)) return 1;
+        if (!setUpViewer(*viewer, false, options.errorBound)) return 1;
         const double chunkSeconds = secondsSince(start);
         start = Clock::now();
         {
@@ -381,8 +492,8 @@ int main(int argc, char** argv) {
         }
         char line[400];
         std::snprintf(line, sizeof line,
-                      "| %d | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) |",
-                      side, listSeconds, listSeconds * 1e9 / samples, chunkSeconds, chunkSeconds * 1e9 / samples,
+                      "| %s | %d | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) |",
+                      map.c_str(), side, listSeconds, listSeconds * 1e9 / samples, chunkSeconds, chunkSeconds * 1e9 / samples,
                       chunkOneThreadSeconds, chunkOneThreadSeconds * 1e9 / samples);
         builds.push_back(line);
 
@@ -405,16 +516,18 @@ int main(int argc, char** argv) {
                 });
             }
             const Rate chunked = measure(options.seconds, [&] { return chunkedFrame(*viewer, scene); });
-            std::printf("| %d | %s | %.2f | %lld | %.1f | %lld | %d | %.1f |\n", side, view.name, single.framesPerSecond,
-                        static_cast<long long>(single.triangles), chunked.framesPerSecond,
-                        static_cast<long long>(chunked.triangles), chunked.chunks,
-                        single.framesPerSecond > 0 ? chunked.framesPerSecond / single.framesPerSecond : 0.0);
+            std::printf("| %s | %d | %s | %.2f | %lld | %.1f | %lld | %d | %d | %.2f | %.1f | %.3f |\n", map.c_str(), side,
+                        view.name, single.framesPerSecond, static_cast<long long>(single.triangles),
+                        chunked.framesPerSecond, static_cast<long long>(chunked.triangles), chunked.drawCalls,
+                        chunked.chunks, chunked.bound,
+                        single.framesPerSecond > 0 ? chunked.framesPerSecond / single.framesPerSecond : 0.0,
+                        double(chunked.triangles) / double(listTriangles));
             std::fflush(stdout);
         }
         if (list != 0) glDeleteLists(list, 1);
     }
-    std::printf("\n| side | single list: build and compile | chunks: build (all threads) | chunks: build (1 thread) |\n");
-    std::printf("|---|---|---|---|\n");
+    std::printf("\n| map | side | single list: build and compile | chunks: build (all threads) | chunks: build (1 thread) |\n");
+    std::printf("|---|---|---|---|---|\n");
     for (const std::string& line : builds) std::printf("%s\n", line.c_str());
     return 0;
 }

@@ -1,21 +1,15 @@
 // The viewer's command line: the help-and-version scan, the full parse and the texts.
 #include "app/command_line.h"
 
-#include "app/key_input.h"
-#include "app/version.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 namespace {
-
-constexpr const char* kUsageLines =
-    "usage: terrain-viewer [GLUT options] [HEIGHTMAP]\n"
-    "       terrain-viewer [GLUT options] --demo\n"
-    "       terrain-viewer --help | --version\n";
 
 // GLUT's own options and how many values follow each. glutInit takes them out of argv; the scan
 // before it steps over them so that a value such as a display name is never read as an option.
@@ -39,6 +33,7 @@ int viewerValueCount(const char* option) {
     if (same(option, "--output-dir")) return 1;
     if (same(option, "--speed")) return 1;
     if (same(option, "--sun")) return 2;
+    if (same(option, "--max-pixel-error") || same(option, "--triangle-budget")) return 1;
     return 0;
 }
 
@@ -126,6 +121,36 @@ Refusal readFlightOption(int argc, const char* const* argv, int k, ViewerOptions
     options.sunElevation = elevation;
     return Refusal{};
 }
+
+// ---- The level-of-detail options: a fixed error bound, or a triangle budget ----
+
+constexpr unsigned kSmallestTriangleBudget = 1000;
+constexpr unsigned kLargestTriangleBudget = 1000000000;
+
+// Reads the value of --max-pixel-error or --triangle-budget (argv[k]) into settings.
+Refusal readErrorBoundOption(int argc, const char* const* argv, int k, ErrorBoundSettings& settings) {
+    const bool fixed = same(argv[k], "--max-pixel-error");
+    if (argc - k - 1 < 1)
+        return refuse(UsageProblem::MissingValue, quoted(argv[k]) + (fixed ? " needs a P" : " needs an N"));
+    const char* text = argv[k + 1];
+    if (fixed) {
+        float value = 0.0f;
+        if (!parseFloatValue(text, value))
+            return refuse(UsageProblem::BadNumber, "--max-pixel-error: " + quoted(text) + " is not a number");
+        if (!(value >= kSmallestErrorBound && value <= kLargestErrorBound))
+            return refuse(UsageProblem::OutOfRange, "--max-pixel-error: " + quoted(text) + " is not from 1 to 4096");
+        settings.fixedBound = value;
+        return Refusal{};
+    }
+    unsigned count = 0;
+    if (!parseCountValue(text, kSmallestTriangleBudget, kLargestTriangleBudget, count))
+        return refuse(UsageProblem::OutOfRange,
+                      "--triangle-budget: " + quoted(text) + " is not a count from 1000 to 1000000000");
+    settings.triangleBudget = count;
+    return Refusal{};
+}
+
+// ---- End of the level-of-detail options ----
 
 ViewerCommandLine usageError(const Refusal& refusal) {
     ViewerCommandLine commandLine;
@@ -244,6 +269,7 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
     ViewerOptions& options = commandLine.options;
     const char* firstMapOption = nullptr;   // the first option that needs a named heightmap
     bool waterLevelGiven = false;
+    bool pixelErrorGiven = false, triangleBudgetGiven = false;
     bool optionsEnded = false;
     for (int k = 1; k < argc; ++k) {
         const char* argument = argv[k];
@@ -279,6 +305,9 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
                 options.waterLevelGiven = true;
             } else if (same(argument, "--output-dir")) {
                 refusal = readOutputFolder(argc, argv, k, options.outputFolder);
+            } else if (same(argument, "--max-pixel-error") || same(argument, "--triangle-budget")) {
+                refusal = readErrorBoundOption(argc, argv, k, options.errorBound);
+                (same(argument, "--max-pixel-error") ? pixelErrorGiven : triangleBudgetGiven) = true;
             } else if (isToolkitOption(argument)) {
                 // The toolkit's, taken by glutInit after this parse; only its value is checked.
                 const int values = toolkitValueCount(argument);
@@ -313,98 +342,10 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
         return usageError(refuse(UsageProblem::Conflict, "--water-level and --no-water exclude each other"));
     if (options.desktop && !options.outputFolder.empty())
         return usageError(refuse(UsageProblem::Conflict, "--output-dir and --desktop exclude each other"));
+    if (pixelErrorGiven && triangleBudgetGiven)
+        return usageError(refuse(UsageProblem::Conflict, "--max-pixel-error and --triangle-budget exclude each other"));
     return commandLine;
 }
-
-std::string viewerUsageText() {
-    return std::string(kUsageLines) +
-           "Options: --demo, --height-range LOW HIGH, --exaggeration F,\n"
-           "--water-level FRACTION, --no-water, --lod-tint, --output-dir DIR, --desktop,\n"
-           "--speed UNITS, --sun AZIMUTH ELEVATION, --haze.\n"
-           "Try 'terrain-viewer --help' for more.\n";
-}
-
-std::string viewerHelpText() {
-    return std::string(kUsageLines) +
-           "\n"
-           "Shows a lit, textured landscape made from a heightmap, with an animated sheet\n"
-           "of water, to fly or walk over. With no HEIGHTMAP it shows the default scene of\n"
-           "the working directory: \"heightmap/Four Big Mountains.tga\" and the tiles in\n"
-           "\"textures/\".\n"
-           "\n"
-           "Arguments and options, in any order:\n"
-           "  HEIGHTMAP                a heightmap of your own: PNG (any colour type, 1 to\n"
-           "                           16 bits) or uncompressed TGA (8 to 32 bits), or\n"
-           "                           elevation data GDAL reads (GeoTIFF, SRTM .hgt, ESRI\n"
-           "                           ASCII grid, ...), told apart by the file's content;\n"
-           "                           elevation data with a known place is drawn at true\n"
-           "                           scale (one unit per sample spacing)\n"
-           "  --demo                   the default scene from the data installed with the\n"
-           "                           program, run in the per-user demo folder (see Files)\n"
-           "  --height-range LOW HIGH  rescale the heights to LOW..HIGH (numbers, LOW below\n"
-           "                           HIGH) instead of 0..40 or true scale\n"
-           "  --exaggeration F         multiply the drawn heights by F (above 0, at most\n"
-           "                           1000)\n"
-           "  --water-level FRACTION   put the water at FRACTION (0 to 1) of the height\n"
-           "                           range instead of 0.25 (or sea level at true scale)\n"
-           "  --no-water               leave the water out\n"
-           "  --lod-tint               for debugging big maps: tint the terrain's chunks by\n"
-           "                           their level of detail\n"
-           "  --output-dir DIR         write img.raw and the screenshots into DIR (made\n"
-           "                           when missing) instead of the working directory\n"
-           "  --desktop                what the desktop entry runs: a HEIGHTMAP with its\n"
-           "                           files in the per-user folder, or with none --demo\n"
-           "  -h, --help               show this help and exit\n"
-           "  --version                show the version and exit\n"
-           "  --                       end of options: the next argument is the HEIGHTMAP,\n"
-           "                           even if it starts with '-'\n"
-           "  --speed UNITS            fly at UNITS world units a second (0.01 to 1000000)\n"
-           "                           instead of 60\n"
-           "  --sun AZIMUTH ELEVATION  light the map from compass AZIMUTH (0 to 360, -z\n"
-           "                           north) and ELEVATION degrees up (0 to 90), not 225 45\n"
-           "  --haze                   fade the distance into the background colour\n"
-           "--height-range, --exaggeration, --water-level, --no-water, --lod-tint,\n"
-           "--output-dir, --speed, --sun and --haze need a HEIGHTMAP.\n"
-           "GLUT options, such as -display DISPLAY, -geometry WxH+X+Y or -sync, are taken by\n"
-           "the toolkit before anything else; with no -geometry the window opens at\n"
-           "640 x 480, at 100, 100.\n"
-           "\n" +
-           keyHelpText() +   // the key table's own lines (key_input.h)
-           "\n"
-           "Files, in the working directory:\n"
-           "  heightmap/Four Big Mountains.tga  read with no HEIGHTMAP\n"
-           "  textures/steep.bmp, textures/rock.bmp, textures/grass.bmp\n"
-           "                                    the texture's tiles; a missing one leaves\n"
-           "                                    its layers a flat colour\n"
-           "  textures/liquid_water.bmp         the water's image; missing, the water is\n"
-           "                                    plain white\n"
-           "  img.raw                           written at start-up and at each switch to\n"
-           "                                    full screen: the 1024 x 1024 texture, rows\n"
-           "                                    of R, G, B bytes, no header\n"
-           "  zorvikscreen<N>.tga               written on F12: the window as a 32-bit TGA,\n"
-           "                                    N from 0, never overwriting a file\n"
-           "For a HEIGHTMAP or --demo, when the working directory has no \"textures/\"\n"
-           "folder at all, the tiles come from the data folder beside the program:\n"
-           "\"textures/\" next to it in the build tree, or\n"
-           "\"../share/heightmapped-terrain/textures/\" from its folder once installed.\n"
-           "--demo reads \"heightmap/Four Big Mountains.tga\" from that data folder too, and\n"
-           "works in $XDG_DATA_HOME/heightmapped-terrain/demo/ (XDG_DATA_HOME unset or\n"
-           "empty: ~/.local/share), made on first use, where it writes img.raw and the\n"
-           "screenshots. A HEIGHTMAP run in a working directory that cannot be written\n"
-           "writes them into that per-user folder, and says so once.\n"
-           "\n"
-           "Exit status:\n"
-           "  0    quit with Esc, or --help or --version\n"
-           "  1    from the toolkit: no X display could be opened\n"
-           "  2    usage error: an unknown option, more than one HEIGHTMAP, a missing or\n"
-           "       bad option value, --demo with a HEIGHTMAP\n"
-           "  255  the heightmap is missing or cannot be read, the memory for it cannot be\n"
-           "       had, the demo folder or the --output-dir folder cannot be created or\n"
-           "       written; for a HEIGHTMAP or --demo one\n"
-           "       line on standard error says which file and why\n";
-}
-
-std::string viewerVersionText() { return std::string("terrain-viewer (Heightmapped Terrain) ") + kProgramVersion + "\n"; }
 
 int printCommandLineOutcome(const ViewerCommandLine& commandLine, std::FILE* out, std::FILE* err) {
     static const ProgramTexts texts{viewerHelpText, viewerUsageText, viewerVersionText};

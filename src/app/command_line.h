@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/data_paths.h"
+#include "terrain/error_bound.h"
 
 #include <cstdio>
 #include <string>
@@ -77,6 +78,8 @@ struct ViewerOptions {
     float sunAzimuth = 225.0f;
     float sunElevation = 45.0f;
     bool haze = false;
+    // --max-pixel-error P (a fixed error bound) or --triangle-budget N (the bound chosen per frame).
+    ErrorBoundSettings errorBound;
 
     SceneSource source() const {
         if (demo || (desktop && heightmapPath.empty())) return SceneSource::Demo;
@@ -93,8 +96,8 @@ struct ViewerCommandLine {
 
 // Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
 //   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
-//   [--no-water] [--lod-tint] [--output-dir DIR] [--desktop] [--speed UNITS]
-//   [--sun AZIMUTH ELEVATION] [--haze] [-h | --help] [--version] [--]
+//   [--no-water] [--lod-tint] [--max-pixel-error P | --triangle-budget N] [--output-dir DIR]
+//   [--desktop] [--speed UNITS] [--sun AZIMUTH ELEVATION] [--haze] [-h | --help] [--version] [--]
 // in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
 // holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
 // -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,
@@ -107,6 +110,8 @@ struct ViewerCommandLine {
 // need a named heightmap: without one (the default scene, or --demo) they are a usage error rather
 // than silently ignored, and the default scene is never altered. --output-dir is one of them and
 // takes any non-empty DIR. The toolkit's -geometry value is kept in the options (the last one given).
+// P is a number from 1 to 4096 and N a count from 1000 to 1000000000; the two exclude each other
+// (Conflict).
 ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv);
 
 // The full help: usage, options, keys, files read and written, exit statuses. Lines of at most 80

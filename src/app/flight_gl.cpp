@@ -58,7 +58,9 @@ void drawFlightOverlay(const Viewer& viewer) {
         longest = std::max(longest, glutBitmapLength(overlayFont(), reinterpret_cast<const unsigned char*>(line.text)));
     }
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
-    glRectf(22.0f, 2.0f, 38.0f + float(longest), kFlightLineY + 6.0f);
+    // --lod-tint's line, when shown, sits below the flight's and inside the band too.
+    const float lastLineY = viewer.chunked.tintLevels ? kLodOverlayLine.y : kFlightLineY;
+    glRectf(22.0f, 2.0f, 38.0f + float(longest), lastLineY + 6.0f);
     glDisable(GL_BLEND);
     glColor3f(0.0f, 0.8f, 1.0f);
     for (const OverlayLine& line : lines) drawText(line.x, line.y, overlayFont(), line.text);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <thread>
+#include <string>
 
 namespace {
 
@@ -77,6 +78,10 @@ void display(Viewer& viewer) {
             drawText(line.x, line.y, overlayFont(), line.text);
         }
     }
+    if (viewer.chunked.tintLevels) {
+        const std::string text = lodOverlayText(viewer.chunked.errorBound, viewer.chunked.lastFrame.triangles);
+        drawText(kLodOverlayLine.x, kLodOverlayLine.y, overlayFont(), text.c_str());
+    }
     endOverlay();
     glPopAttrib();
 
@@ -103,6 +108,9 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     levelOfDetail.viewportWidth = viewer.windowSize.width;
     levelOfDetail.viewportHeight = viewer.windowSize.height;
     levelOfDetail.fieldOfViewY = kFieldOfViewY;
+    chunked.errorBound =
+        frameErrorBound(chunked.terrain, view, levelOfDetail, chunked.errorBoundSettings, chunked.errorBound);
+    levelOfDetail.pixelError = chunked.errorBound;
     const ChunkSelection selection = selectChunksForView(chunked.terrain, view, levelOfDetail);
     chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
 }

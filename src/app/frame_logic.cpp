@@ -43,6 +43,12 @@ std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, con
     }};
 }
 
+std::string lodOverlayText(double errorBound, int64_t triangles) {
+    char text[80];
+    std::snprintf(text, sizeof text, "LOD: bound %.2f px, %lld triangles", errorBound, static_cast<long long>(triangles));
+    return text;
+}
+
 double frameSeconds(FrameRate& rate, int now) {
     const bool first = !rate.timedFrameSeen;
     const uint32_t elapsed = uint32_t(now) - uint32_t(rate.lastFrameTime);

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 constexpr size_t kFpsTextSize = 60;      // bytes of the frame-rate line, terminating zero included
 constexpr int kFpsIntervalMs = 1000;     // the figure is refreshed once more than this has passed
@@ -69,6 +71,11 @@ constexpr int kOverlayLineCount = 9;
 
 // The nine lines in drawing order: title, frame rate, six help lines, display mode.
 std::array<OverlayLine, kOverlayLineCount> overlayLines(const char* fpsText, const char* statusText);
+
+// With --lod-tint, one more line below the nine: the latest frame's error bound (pixels) and the
+// terrain triangles it drew, as "LOD: bound 2.37 px, 398112 triangles".
+constexpr OverlayLine kLodOverlayLine{30.0f, 165.0f, ""};   // below a flight's line
+std::string lodOverlayText(double errorBound, int64_t triangles);
 
 // The view a frame draws with, as the chunk selection needs it: gluLookAt's eye, its target (the
 // eye plus ten lengths of the view direction, summed in float as the frame's call sums them) and

@@ -85,13 +85,14 @@ void exitOutOfMemory(Viewer& viewer, const char* what) {
     std::exit(kExitFailure);
 }
 
-ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels) {
+ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels, const ErrorBoundSettings& errorBoundSettings) {
     ChunkedTerrain terrain;
     const ChunkedTerrainStatus status = buildChunkedTerrain(viewer.heightField, 0.0f, 0.0f, 0.0f, terrain);
     if (status != ChunkedTerrainStatus::Ok) return status;
     viewer.chunked.terrain = std::move(terrain);
     viewer.chunked.farPlane = farPlaneForTerrain(viewer.chunked.terrain);
     viewer.chunked.tintLevels = tintLevels;
+    viewer.chunked.errorBoundSettings = errorBoundSettings;
     viewer.chunked.active = true;
     return status;
 }

@@ -12,6 +12,7 @@
 #include "app/window_focus.h"
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
+#include "terrain/error_bound.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
 #include "water/water.h"
@@ -25,6 +26,8 @@ struct ChunkedTerrainState {
     bool tintLevels = false;   // --lod-tint: each chunk in the colour of its level
     ChunkedTerrain terrain;
     double farPlane = 1000.0;  // world units; reaches the whole map from any point of it
+    ErrorBoundSettings errorBoundSettings;   // --max-pixel-error, --triangle-budget
+    double errorBound = 0.0;   // pixels: the latest frame's bound (written by the frame), 0 before it
     // What the latest frame drew of the terrain, for benchmarks and tests; not shown on screen.
     ChunkDrawStatistics lastFrame;
 };
@@ -40,7 +43,8 @@ struct FlightState {
 
 // Each member has one writer:
 //  - settings, heightField, textureSampling, waterPlacement, chunked: the process entry, before
-//    the first scene set-up (Esc releases the height field); flight too, by startFlying;
+//    the first scene set-up (Esc releases the height field); flight too, by startFlying; chunked's
+//    errorBound and lastFrame: the frame;
 //  - camera: the input callbacks (speeds, drag, mode, a flight's keys), the frame (motion), each
 //    scene set-up of the default scene and the demo (the eye height) and startFlying (a named
 //    map's start view);
@@ -88,9 +92,11 @@ void initScene(Viewer& viewer);
 
 // For a named heightmap, once it is loaded and rescaled: builds the chunks of viewer.heightField
 // and makes every scene set-up and frame from then on use them instead of the single list, with
-// the levels tinted when tintLevels is set. Returns buildChunkedTerrain's status; on failure
+// the levels tinted when tintLevels is set and each frame's error bound chosen as errorBoundSettings
+// says. Returns buildChunkedTerrain's status; on failure
 // (ChunkedTerrainStatus::OutOfMemory for a map too large for the memory) the viewer is unchanged.
-ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels);
+ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels,
+                                       const ErrorBoundSettings& errorBoundSettings = ErrorBoundSettings());
 
 // For a named heightmap, once it is loaded: the camera moves by time at the settings' speed from
 // the map's start view (the default scene's eye under the test hook, test_hooks.h), the frame

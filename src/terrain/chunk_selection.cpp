@@ -30,7 +30,13 @@ double distanceToBox(const AxisAlignedBox& box, double x, double y, double z) {
 
 int chooseChunkLevel(const TerrainChunk& chunk, int levelCount, double eyeX, double eyeY, double eyeZ,
                      double pixelsPerUnit, double pixelError) {
-    const double allowed = pixelError * distanceToBox(chunk.bounds, eyeX, eyeY, eyeZ);
+    return chunkLevelAtDistance(chunk, levelCount, distanceToBox(chunk.bounds, eyeX, eyeY, eyeZ), pixelsPerUnit,
+                                pixelError);
+}
+
+int chunkLevelAtDistance(const TerrainChunk& chunk, int levelCount, double distance, double pixelsPerUnit,
+                         double pixelError) {
+    const double allowed = pixelError * distance;
     for (int level = levelCount - 1; level > 0; --level) {
         if (double(chunk.levels[size_t(level)].error) * pixelsPerUnit <= allowed) return level;
     }

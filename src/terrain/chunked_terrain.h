@@ -133,6 +133,9 @@ double distanceToBox(const AxisAlignedBox& box, double x, double y, double z);
 // error x errorPixelsPerUnit <= pixelError x distance from the eye to the chunk's box.
 int chooseChunkLevel(const TerrainChunk& chunk, int levelCount, double eyeX, double eyeY, double eyeZ,
                      double pixelsPerUnit, double pixelError);
+// The same choice for a chunk whose box lies at the given distance from the eye.
+int chunkLevelAtDistance(const TerrainChunk& chunk, int levelCount, double distance, double pixelsPerUnit,
+                         double pixelError);
 
 // The level of every chunk, in chunk order.
 std::vector<int> chooseChunkLevels(const ChunkedTerrain& terrain, double eyeX, double eyeY, double eyeZ,

@@ -74,6 +74,7 @@ ChunkDrawStatistics drawChunkedTerrain(const ChunkedTerrain& terrain, const Chun
             if (count > 0) {
                 glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, pattern.indices.data() + start);
                 statistics.triangles += count / 3;
+                ++statistics.drawCalls;
             }
         }
         ++statistics.chunks;

@@ -13,6 +13,7 @@
 struct ChunkDrawStatistics {
     int chunks = 0;
     int64_t triangles = 0;   // surfaces and skirts
+    int drawCalls = 0;       // glDrawElements calls
 };
 
 // Colours that tint each level when drawing with tintLevels (a debug view): level 0 white, then

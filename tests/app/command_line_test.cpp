@@ -88,6 +88,31 @@ TEST(ViewerCommandLine, AcceptedLines) {
     }
 }
 
+// The level-of-detail options: a fixed bound or a triangle budget, the budget's default otherwise.
+TEST(ViewerCommandLine, ErrorBoundOptions) {
+    struct Case {
+        std::vector<const char*> arguments;
+        double fixedBound;
+        int64_t triangleBudget;
+    };
+    const Case cases[] = {
+        {{"m"}, 0.0, kDefaultTriangleBudget},
+        {{"m", "--max-pixel-error", "1"}, 1.0, kDefaultTriangleBudget},
+        {{"m", "--max-pixel-error", "2.5"}, 2.5, kDefaultTriangleBudget},
+        {{"m", "--max-pixel-error", "4096"}, 4096.0, kDefaultTriangleBudget},
+        {{"--triangle-budget", "1000", "m"}, 0.0, 1000},
+        {{"m", "--triangle-budget", "1000000000"}, 0.0, 1000000000},
+        {{"m", "--triangle-budget", "5000", "--triangle-budget", "7000"}, 0.0, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.errorBound.fixedBound, c.fixedBound);
+        EXPECT_EQ(parsed.options.errorBound.triangleBudget, c.triangleBudget);
+    }
+}
+
 TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
     struct Case {
         std::vector<const char*> arguments;
@@ -144,6 +169,16 @@ TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
         {{"m", "--output-dir", ""}, UsageProblem::EmptyName, "--output-dir"},
         {{"m", "--desktop", "--output-dir", "out"}, UsageProblem::Conflict, "--desktop"},
         {{"--desktop", "--demo", "m"}, UsageProblem::DemoWithHeightmap, "'m'"},
+        {{"m", "--max-pixel-error"}, UsageProblem::MissingValue, "--max-pixel-error"},
+        {{"m", "--triangle-budget"}, UsageProblem::MissingValue, "--triangle-budget"},
+        {{"m", "--max-pixel-error", "0.5"}, UsageProblem::OutOfRange, "'0.5'"},
+        {{"m", "--max-pixel-error", "5000"}, UsageProblem::OutOfRange, "'5000'"},
+        {{"m", "--max-pixel-error", "px"}, UsageProblem::BadNumber, "'px'"},
+        {{"m", "--triangle-budget", "999"}, UsageProblem::OutOfRange, "'999'"},
+        {{"m", "--triangle-budget", "-5000"}, UsageProblem::OutOfRange, "'-5000'"},
+        {{"m", "--triangle-budget", "1e6"}, UsageProblem::OutOfRange, "'1e6'"},
+        {{"--triangle-budget", "5000"}, UsageProblem::NeedsHeightmap, "--triangle-budget"},
+        {{"m", "--max-pixel-error", "2", "--triangle-budget", "5000"}, UsageProblem::Conflict, "--triangle-budget"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -388,7 +423,8 @@ TEST(ViewerHelp, ShowsUsageOptionsKeysFilesAndStatuses) {
     EXPECT_EQ(help.rfind("usage: terrain-viewer [GLUT options] [HEIGHTMAP]\n", 0), 0u);
     const char* const shown[] = {
         // options
-        "--demo", "--height-range LOW HIGH", "--water-level FRACTION", "--no-water", "--lod-tint", "-h, --help",
+        "--demo", "--height-range LOW HIGH", "--water-level FRACTION", "--no-water", "--lod-tint", "--max-pixel-error P",
+        "--triangle-budget N", "-h, --help",
         "--version", "GLUT options", "PNG", "TGA",
         // keys
         "Up / Down arrow", "Left / Right arrow", "mouse button", "fly and walk", "F1 / F2 / F3", "F4", "F12",

@@ -83,6 +83,14 @@ TEST(Reshape, HeightZeroAndWidthZero) {
     EXPECT_EQ(reshapeSize(1, 3).aspectRatio, float(1.0 / 3));
 }
 
+TEST(Overlay, LevelOfDetailLineBelowTheNine) {
+    EXPECT_EQ(lodOverlayText(1.0, 0), "LOD: bound 1.00 px, 0 triangles");
+    EXPECT_EQ(lodOverlayText(12.345, 119876), "LOD: bound 12.35 px, 119876 triangles");
+    EXPECT_EQ(lodOverlayText(4096.0, 5000000000), "LOD: bound 4096.00 px, 5000000000 triangles");
+    EXPECT_EQ(kLodOverlayLine.x, 30.0f);
+    EXPECT_GT(kLodOverlayLine.y, overlayLines("", "")[kOverlayLineCount - 1].y);
+}
+
 TEST(Overlay, LineTable) {
     const char* fps = "FPS:59.94";
     const char* status = "Current Mode: Window";

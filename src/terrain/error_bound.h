@@ -1,0 +1,64 @@
+// The frame budget of the chunked terrain: each frame's screen-space error bound chosen so that
+// the chunks the view meets stay within a triangle budget, never below 1 pixel, and moved with
+// hysteresis so that levels hold still while the eye does. Pure code over plain data.
+#pragma once
+
+#include "terrain/chunked_terrain.h"
+
+#include <cstdint>
+#include <vector>
+
+// Bounds in pixels. Below 1 pixel nothing would look better; beyond the largest even the
+// coarsest levels have been reached for any map that loads, so the search stops there.
+constexpr double kSmallestErrorBound = 1.0;
+constexpr double kLargestErrorBound = 4096.0;
+
+// Triangles per frame that hold 60 frames per second at 640 x 480 under Mesa's llvmpipe on a
+// 15-core machine, textured and lit, with the depth test sparing what lies behind (measured with
+// lod-benchmark; see the README's section on large maps).
+constexpr int64_t kDefaultTriangleBudget = 120000;
+
+// The hysteresis of the bound: it rises at once to whatever the budget needs, and falls only once
+// the budget allows a bound below kErrorBoundFallBand times the current one, then by at most
+// kErrorBoundFallPerFrame per frame, so that a still eye keeps a still bound.
+constexpr double kErrorBoundFallBand = 0.8;
+constexpr double kErrorBoundFallPerFrame = 0.95;
+
+// What the bound search needs of one chunk the view frustum meets.
+struct VisibleChunk {
+    int chunk = 0;
+    double distance = 0.0;   // from the eye to the chunk's box, world units
+};
+
+// The chunks whose boxes meet the view's frustum, with their distances from its eye, and the
+// pixels per unit of error per unit of distance (errorPixelsPerUnit) of the viewport.
+struct FrameCosts {
+    double pixelsPerUnit = 0.0;
+    std::vector<VisibleChunk> visible;
+};
+FrameCosts frameCosts(const ChunkedTerrain& terrain, const ViewParameters& view,
+                      const LevelOfDetailParameters& parameters);
+
+// Triangles the visible chunks take at the levels chooseChunkLevel gives them under the bound,
+// each with the skirts of all four edges: no fewer than the frame draws at that bound.
+int64_t trianglesUnderBound(const ChunkedTerrain& terrain, const FrameCosts& costs, double bound);
+
+// The smallest bound from kSmallestErrorBound to kLargestErrorBound whose triangles stay within
+// the budget (to about 0.1 %, rounded up); kLargestErrorBound when none does.
+double smallestBoundWithinBudget(const ChunkedTerrain& terrain, const FrameCosts& costs, int64_t budget);
+
+// The bound of the next frame, from this frame's (current) and the smallest the budget allows
+// (wanted), by the hysteresis rule above; never below kSmallestErrorBound.
+double nextErrorBound(double current, double wanted);
+
+// How the frames choose their bound: fixed, or under a triangle budget.
+struct ErrorBoundSettings {
+    double fixedBound = 0.0;   // pixels, at least kSmallestErrorBound; 0: chosen under the budget
+    int64_t triangleBudget = kDefaultTriangleBudget;
+};
+
+// The bound of the frame with the given view, after a frame drawn with the bound current (0
+// before the first): the fixed bound, or nextErrorBound of current and the smallest bound that
+// keeps the view within the budget.
+double frameErrorBound(const ChunkedTerrain& terrain, const ViewParameters& view,
+                       const LevelOfDetailParameters& parameters, const ErrorBoundSettings& settings, double current);
