@@ -49,7 +49,8 @@ void drawFlightOverlay(const Viewer& viewer) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const Camera& camera = viewer.camera;
     char flightText[kFlightTextSize];
-    flightOverlayText(flightText, camera, groundUnderEye(camera, viewer.heightField));
+    flightOverlayText(flightText, camera, groundUnderEye(camera, viewer.heightField),
+                      viewer.settings.metresPerHeightUnit);
     const std::array<OverlayLine, kOverlayLineCount> lines =
         overlayLines(viewer.frameRate.fpsText, viewer.displayModes.statusText());
     // The band reaches 8 pixels past the longest line, and from above the first to below the last.

@@ -58,12 +58,15 @@ double frameSeconds(FrameRate& rate, int now) {
     return std::min(kLongestFrameSeconds, elapsed / 1000.0);
 }
 
-void flightOverlayText(char (&text)[kFlightTextSize], const Camera& camera, float groundHeight) {
+void flightOverlayText(char (&text)[kFlightTextSize], const Camera& camera, float groundHeight,
+                       double metresPerHeightUnit) {
     const bool fast = camera.fast && camera.moveSpeed != 0.0f;
     const double speed = double(camera.flySpeed) * (fast ? double(kFastFactor) : 1.0);
-    std::snprintf(text, sizeof text, "Speed %.4g units/s   Eye %.1f %.1f %.1f, %.1f above ground", speed,
-                  double(camera.eyeX), double(camera.eyeY), double(camera.eyeZ),
-                  double(camera.eyeY) - double(groundHeight));
+    const double above = double(camera.eyeY) - double(groundHeight);
+    const int length = std::snprintf(text, sizeof text, "Speed %.4g units/s   Eye %.1f %.1f %.1f, %.1f above ground",
+                                     speed, double(camera.eyeX), double(camera.eyeY), double(camera.eyeZ), above);
+    if (metresPerHeightUnit > 0.0 && length > 0 && size_t(length) < sizeof text)
+        std::snprintf(text + length, sizeof text - size_t(length), " (%.0f m)", above * metresPerHeightUnit);
 }
 
 ViewParameters frameView(const Camera& camera, float aspectRatio, double farPlane, double nearPlane) {

@@ -32,10 +32,12 @@ double frameSeconds(FrameRate& rate, int now);
 
 // The extra overlay line over a named map: the speed of Up and Down (kFastFactor times flySpeed
 // while a fast move goes on), the eye position and its
-// height above the ground beneath (world units), e.g.
-// "Speed 60 units/s   Eye -0.5 330.1 128.0, 295.3 above ground".
-constexpr size_t kFlightTextSize = 96;
-void flightOverlayText(char (&text)[kFlightTextSize], const Camera& camera, float groundHeight);
+// height above the ground beneath (world units; for a map at true scale also in metres, given the
+// metres one unit of height stands for), e.g.
+// "Speed 60 units/s   Eye -0.5 330.1 128.0, 295.3 above ground (2271 m)".
+constexpr size_t kFlightTextSize = 112;
+void flightOverlayText(char (&text)[kFlightTextSize], const Camera& camera, float groundHeight,
+                       double metresPerHeightUnit = 0.0);
 
 // The perspective of every frame: 45 degrees vertically, near plane 0.1, and the default scene's
 // far plane (a named heightmap's reaches its whole map instead).

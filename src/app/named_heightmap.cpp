@@ -25,6 +25,7 @@ MapHeights mapHeightsFor(const HeightmapDetails& details, const MapHeightOptions
     }
     heights.low = static_cast<float>(map.lowest * worldPerMetre);
     heights.high = static_cast<float>(map.highest * worldPerMetre);
+    heights.metresPerHeightUnit = 1.0 / worldPerMetre;
     if (options.water && !options.waterLevelGiven) {
         // Sea level, where the map reaches it: the share of the range below 0 m.
         heights.water = map.lowest <= 0.0 && map.highest >= 0.0;

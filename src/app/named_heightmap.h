@@ -27,6 +27,9 @@ struct MapHeights {
     float high = 40.0f;
     bool water = true;
     float waterLevel = 0.25f;    // share of low..high
+    // At true scale, the metres one world unit of height stands for (spacing / exaggeration);
+    // 0 when the heights are not in metres.
+    double metresPerHeightUnit = 0.0;
 };
 
 // The rules, from what the file said:

@@ -38,6 +38,7 @@ HeightmapStatus loadRunHeightmap(SceneSettings& settings, HeightField& field, He
     settings.water = heights.water;
     settings.waterLevel = heights.waterLevel;
     settings.trueScale = heights.trueScale;
+    settings.metresPerHeightUnit = heights.metresPerHeightUnit;
     scaleHeightField(field, settings.heightLow, settings.heightHigh);
     return HeightmapStatus::Ok;
 }

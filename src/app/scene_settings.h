@@ -30,6 +30,7 @@ struct SceneSettings {
     bool heightRangeGiven = false;
     bool waterLevelGiven = false;
     bool trueScale = false;     // set by the load: the map is drawn at true scale
+    double metresPerHeightUnit = 0.0;   // set by the load at true scale, else 0 (see MapHeights)
     // The toolkit's -geometry value, for whatever the run shows; empty when none was given.
     std::string windowGeometry;
     // Flying over a named heightmap (the default scene and the demo keep the per-frame camera and

@@ -254,12 +254,15 @@ TEST(FlightOverlay, SpeedEyeAndHeightAboveGround) {
     char text[kFlightTextSize];
     flightOverlayText(text, camera, 34.75f);
     EXPECT_STREQ(text, "Speed 60 units/s   Eye -0.5 330.1 128.0, 295.4 above ground");
+    // At true scale (here 77 m samples drawn with 2 times the heights) the height in metres too.
+    flightOverlayText(text, camera, 34.75f, 38.5);
+    EXPECT_STREQ(text, "Speed 60 units/s   Eye -0.5 330.1 128.0, 295.4 above ground (11372 m)");
     camera.fast = true;   // Shift counts only while a move goes on
     flightOverlayText(text, camera, 0.0f);
     EXPECT_EQ(std::string(text).rfind("Speed 60 units/s", 0), 0u);
     camera.moveSpeed = 1.0f;
     camera.eyeY = 1.0e30f;   // far beyond any map: the line still fits
-    flightOverlayText(text, camera, 0.0f);
+    flightOverlayText(text, camera, 0.0f, 1.0e6);
     EXPECT_EQ(std::string(text).rfind("Speed 600 units/s", 0), 0u);
     EXPECT_LT(std::strlen(text), kFlightTextSize);
 }

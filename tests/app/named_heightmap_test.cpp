@@ -67,6 +67,9 @@ TEST(NamedHeightmap, RangeAndWaterByKindOfMap) {
         if (c.water) {
             EXPECT_FLOAT_EQ(heights.waterLevel, c.waterLevel);
         }
+        // A unit of height is the spacing in metres, shared by the exaggeration; none off true scale.
+        const double metres = c.trueScale ? c.details.map.spacing / double(c.options.exaggeration) : 0.0;
+        EXPECT_DOUBLE_EQ(heights.metresPerHeightUnit, metres);
     }
 }
 
