@@ -7,22 +7,23 @@
 #include <utility>
 
 GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field,
-                        const TextureSampling& sampling) {
+                        const TextureSampling& sampling, int columns) {
     GenerationPlan plan;
     plan.layers = prepareLayers(generator.layers());
     mapLayerHeightBands(plan.layers, sampling.layerHeightLow, sampling.layerHeightHigh);
     plan.usable = fieldUsable(field);
     plan.sampling = sampling;
+    plan.columns = columns;
     plan.rowRun = 2.0f * sampling.stepY;
     plan.columnRun = 2.0f * sampling.stepX;
-    const int size = kTerrainTextureSize;
+    const int size = columns;
     const float stepX = sampling.stepX;
 
     // The field's x of each texel column, and the tiles' (the unfitted quarter step).
     std::vector<float> columnX(size), tileX(size);
     for (int j = 0; j < size; ++j) {
         columnX[j] = float(j) * stepX + sampling.originX;
-        tileX[j] = float(j) * kSampleStep + sampling.originX;
+        tileX[j] = float(j) * sampling.tileStepX + sampling.originX;
     }
 
     if (plan.usable) {
@@ -77,7 +78,7 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
         std::vector<uint32_t> base(size / 8);
         std::vector<int32_t> lanes(size);
         // A worker expands a tile read by pixel a whole tile row at a time; a wider tile is read
-        // by texel column, whose rows take 1024 entries whatever its width.
+        // by texel column, whose rows take one entry per column whatever its width.
         bool fits = tile->sizeX <= kMaxTileWidthReadByPixel;
         for (int j = 0; j < size && fits; ++j) {
             const int64_t first = truncateCoordinate(tileX[j / 8 * 8]);

@@ -22,12 +22,13 @@ struct GenerationPlan {
     const float* heights = nullptr;
     int32_t width = 0, depth = 0;
     TextureSampling sampling;
+    int columns = kTerrainTextureSize;   // texels per row, a multiple of 8
     float rowRun = 0.5f;      // 2 x stepY: the run of the texel normal's row tangent
     float columnRun = 0.5f;   // 2 x stepX: the run of its column tangent
 
     // The sample x coordinates a texel row reads: each texel's own x, x - step and x + step.
     // When x +- step is the neighbouring texel's x (always so for the viewer's origin), the three
-    // share one list of 1026 entries; otherwise the list holds the three groups one after another.
+    // share one list of columns + 2 entries; otherwise the list holds the three groups one after another.
     // Stored by component, padded with copies of the last entry to a multiple of 8.
     std::vector<uint32_t> columnOffset0, columnOffset1;
     std::vector<float> columnFraction, columnComplement;
@@ -38,8 +39,8 @@ struct GenerationPlan {
     std::vector<std::vector<uint32_t>> tileColumnOffset;
     // Per layer with a tile, for the AVX2 kernel: when each group of eight texel columns reads
     // tile pixels at most seven apart (so always for the quarter step), the pixel of its first
-    // column (tileGroupBase, 1024 / 8 entries) and each column's pixel counted from there
-    // (tileGroupLanes, 1024 entries, 0..7). Empty when some group does not fit, or the tile is
+    // column (tileGroupBase, columns / 8 entries) and each column's pixel counted from there
+    // (tileGroupLanes, columns entries, 0..7). Empty when some group does not fit, or the tile is
     // wider than kMaxTileWidthReadByPixel.
     std::vector<std::vector<uint32_t>> tileGroupBase;
     std::vector<std::vector<int32_t>> tileGroupLanes;
@@ -47,7 +48,7 @@ struct GenerationPlan {
     float orientationThreshold = orientationThresholdFloat();   // for the vector kernels' float lanes
 };
 
-// The plan of the generation over field with the given sampling; the field's heights must
-// outlive it.
+// The plan of the generation over field with the given sampling, texel columns 0 to columns - 1
+// (a positive multiple of 8); the field's heights must outlive it.
 GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightField& field,
-                        const TextureSampling& sampling);
+                        const TextureSampling& sampling, int columns = kTerrainTextureSize);

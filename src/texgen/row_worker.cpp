@@ -37,10 +37,10 @@ RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
         const bool byPixel = kernel == RowKernel::Avx2 && index < plan.tileGroupBase.size() &&
                              !plan.tileGroupBase[index].empty();
         if (byPixel) continue;
-        tileRowColours[index].resize(3 * size_t(kTerrainTextureSize));
+        tileRowColours[index].resize(3 * size_t(plan.columns));
         colours[index].red = tileRowColours[index].data();
-        colours[index].green = colours[index].red + kTerrainTextureSize;
-        colours[index].blue = colours[index].green + kTerrainTextureSize;
+        colours[index].green = colours[index].red + plan.columns;
+        colours[index].blue = colours[index].green + plan.columns;
     }
     if (kernel == RowKernel::Avx2) {
         // The layers' constants in eight lanes, once per generation and worker.
@@ -66,7 +66,7 @@ RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
                 tile.blue = colours[index].blue;
             }
         }
-        const size_t groups = kTerrainTextureSize / 8;
+        const size_t groups = size_t(plan.columns) / 8;
         eightGeometry.resize(groups);
         eightTotals.resize(groups);
         eightApplies.resize(groups * std::max<size_t>(layerCount, 1));
@@ -75,7 +75,7 @@ RowWorker::RowWorker(const GenerationPlan& plan, RowKernel kernel)
     }
 #if defined(__SSE2__)
     if (kernel == RowKernel::Sse2) {
-        rowGeometry.resize(kTerrainTextureSize / 4);
+        rowGeometry.resize(size_t(plan.columns) / 4);
         applies.resize(std::max<size_t>(layerCount, 1));
         weights.resize(std::max<size_t>(layerCount, 1));
     }
@@ -88,7 +88,7 @@ void RowWorker::shadeRow(int i, const Vec3& light, uint8_t* out) {
     const float* down = nullptr;
     const float stepY = plan.sampling.stepY;
     const float y = float(i) * stepY + plan.sampling.originY;
-    const float tileY = float(i) * kSampleStep + plan.sampling.originY;
+    const float tileY = float(i) * plan.sampling.tileStepY + plan.sampling.originY;
     if (plan.usable) {
         const size_t stride = size_t(plan.width);
         centre = sampleRow(axisSample(y, plan.depth, stride));
@@ -116,7 +116,7 @@ void RowWorker::shadeRow(int i, const Vec3& light, uint8_t* out) {
 
 void RowWorker::shadeRowOneAtATime(const float* centre, const float* up, const float* down, const Vec3& light,
                                    uint8_t* out) {
-    const int size = kTerrainTextureSize;
+    const int size = plan.columns;
     const PreparedLayer* layers = plan.layers.data();
     const size_t layerCount = plan.layers.size();
     for (int j = 0; j < size; ++j) {
@@ -167,11 +167,12 @@ void RowWorker::expandTileRows(const uint8_t* used) {
         const uint8_t* tileRow = tileData[index] + rowOffsets[index];
         const uint32_t* columnOffsets = plan.tileColumnOffset[index].data();
         float* red = tileRowColours[index].data();
-        for (int j = 0; j < kTerrainTextureSize; ++j) {
+        const int columns = plan.columns;
+        for (int j = 0; j < columns; ++j) {
             const uint8_t* pixel = tileRow + columnOffsets[j];
             red[j] = kByteToUnit[pixel[0]];
-            red[kTerrainTextureSize + j] = kByteToUnit[pixel[1]];
-            red[2 * kTerrainTextureSize + j] = kByteToUnit[pixel[2]];
+            red[columns + j] = kByteToUnit[pixel[1]];
+            red[2 * columns + j] = kByteToUnit[pixel[2]];
         }
     }
 }
@@ -195,7 +196,7 @@ void RowWorker::shadeRowEightAtATime(const float* centre, const float* up, const
     scratch.totals = eightTotals.data();
     scratch.applies = eightApplies.data();
     scratch.weights = eightWeights.data();
-    const size_t size = size_t(kTerrainTextureSize);
+    const size_t size = size_t(plan.columns);
     // The weights first, so only the tiles of layers that show somewhere in the row are expanded.
     weighTexelRowAvx2(layerLanes.data(), layerLanes.size(), row, light, size, scratch, layerUsed.data());
     expandTileRows(layerUsed.data());
@@ -207,7 +208,7 @@ void RowWorker::shadeRowFourAtATime(const float* centre, const float* up, const 
                                     uint8_t* out) {
     expandTileRows(nullptr);
     const size_t layerCount = plan.layers.size();
-    const size_t size = size_t(kTerrainTextureSize);
+    const size_t size = size_t(plan.columns);
     FourTexelGeometry* geometry = rowGeometry.data();
     for (size_t j = 0; j < size; j += 4) {
         if (centre != nullptr) {

@@ -23,7 +23,7 @@ public:
     // kernel is one resolveRowKernel returned.
     RowWorker(const GenerationPlan& plan, RowKernel kernel);
 
-    // Shades texel row i with the normalised light direction into out (3 x 1024 bytes).
+    // Shades texel row i with the normalised light direction into out (3 x plan.columns bytes).
     void shadeRow(int i, const Vec3& light, uint8_t* out);
 
 private:

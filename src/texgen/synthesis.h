@@ -42,14 +42,20 @@ constexpr size_t kTerrainTextureBytes = size_t(kTerrainTextureSize) * kTerrainTe
 
 // Where texel (i, j), row i and column j, takes its samples: the height field at
 // x = originX + j * stepX, y = originY + i * stepY (through the wrapped sampler, with the texel
-// normal's neighbours one step away on each axis), and the tiles at x = originX + j * 0.25,
-// y = originY + i * 0.25 whatever the steps, so the tiles keep their scale on the texture.
+// normal's neighbours one step away on each axis), and the tiles at x = originX + j * tileStepX,
+// y = originY + i * tileStepY (0.25 unless set) whatever the field's steps, so the tiles keep
+// their scale on the texture.
 // The defaults are the viewer's texture, which covers sample positions 0 to 255.75.
 struct TextureSampling {
     float originX = 0.0f;
     float originY = 0.0f;
     float stepX = 0.25f;   // sample units per texel along the field's columns
     float stepY = 0.25f;   // along its rows
+    // Sample units per texel of the tile reads, x = originX + j * tileStepX and so on: the
+    // quarter step of the viewer's texture, whose tiles show one pixel per 4 x 4 texels. The
+    // texture pages of the coarser levels step their tiles with their field.
+    float tileStepX = 0.25f;
+    float tileStepY = 0.25f;
     // The drawn heights that the layer rules' 0 and 40 stand for. The rules were made for a field
     // of 0..40; for a field drawn over another range (elevation data at true scale) each height
     // band, fade and orientation shift is moved and stretched onto that range, so the bands fall
