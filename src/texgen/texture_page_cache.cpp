@@ -3,6 +3,18 @@
 
 #include <utility>
 
+namespace {
+
+// Asked in a later frame, else of a coarser level, else asked earlier.
+template <typename Request>
+bool asksFirst(const Request& a, const Request& b) {
+    if (a.second.frame != b.second.frame) return a.second.frame > b.second.frame;
+    if (a.first.level != b.first.level) return a.first.level > b.first.level;
+    return a.second.order < b.second.order;
+}
+
+}  // namespace
+
 bool TexturePageLookup::exact() const { return found && page == asked; }
 
 TexturePageCache::TexturePageCache(size_t byteBound, int topLevel) : bound(byteBound), topLevel(topLevel) {}
@@ -38,9 +50,7 @@ std::optional<TexturePageKey> TexturePageCache::takeRequest() {
             request = requests.erase(request);
             continue;
         }
-        if (best == requests.end() || request->second.order > best->second.order ||
-            (request->second.order == best->second.order && request->first.level > best->first.level))
-            best = request;
+        if (best == requests.end() || asksFirst(*request, *best)) best = request;
         ++request;
     }
     if (best == requests.end()) return std::nullopt;

@@ -46,8 +46,8 @@ public:
     TexturePageLookup lookup(const TexturePageKey& key);
 
     // The request to make next, marked as being made: of those asked for in this frame or the last,
-    // the most recently asked, coarser levels first among equals (their pages stand in for more).
-    // Nothing when there is none.
+    // one of the latest frame's, the coarsest level first (its page stands in for more), then in
+    // the order they were asked. Nothing when there is none.
     std::optional<TexturePageKey> takeRequest();
 
     // A made page (taken by takeRequest, or any other): held from now on as the most recently

@@ -1,0 +1,210 @@
+// The virtual texture's pages: the default scene's texture at level 0 of a 256 x 256 map, every
+// texel of pages at the edges and corners against the literal rule for any thread count, the
+// coarse levels against their rule, shared borders, the layout and the refusals.
+#include "texgen/synthesis.h"
+#include "texgen/texture_pages.h"
+#include "support/fixtures.h"
+#include "support/literal_reference.h"
+#include "support/synthesized.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using test_support::mountainField;
+
+std::vector<uint8_t> page(const TerrainTextureGenerator& generator, const HeightField& field, const TexturePageKey& key,
+                          unsigned threads = 0, RowKernel kernel = RowKernel::Fastest) {
+    std::vector<uint8_t> bytes(kTexturePageBytes);
+    TexturePageOptions options;
+    options.threadCount = threads;
+    options.kernel = kernel;
+    EXPECT_TRUE(synthesizeTexturePage(bytes.data(), generator, field, key, options));
+    return bytes;
+}
+
+uint32_t texelOf(const uint8_t* bytes, int rowTexels, int row, int column) {
+    const uint8_t* texel = bytes + (size_t(row) * rowTexels + column) * 3;
+    return texel[0] + 256u * texel[1] + 65536u * texel[2];
+}
+
+// The level's texel (j, i) written out: the rule at the level's step, at the centre of the level-0
+// texels it stands for, the tiles read at the same position (wrapped, as the pages past the near
+// edges read them).
+uint32_t levelTexel(const TerrainTextureGenerator& generator, const HeightField& field, int level, int i, int j) {
+    const float scale = float(1 << level);
+    const float step = scale / 4;
+    const float centre = (scale - 1) / 8;
+    const float x = j * step + centre;
+    const float y = i * step + centre;
+    const float h = literal::sampleHeight(field, x, y);
+    const float hU = literal::sampleHeight(field, x, y - step);
+    const float hD = literal::sampleHeight(field, x, y + step);
+    const float hL = literal::sampleHeight(field, x - step, y);
+    const float hR = literal::sampleHeight(field, x + step, y);
+    Vec3 n = cross(Vec3(0, hU - hD, 2 * step), Vec3(2 * step, hL - hR, 0));
+    n.normalizeByReciprocal();
+    // Tile reads truncate; a negative column is taken round the tile here so the literal read
+    // stays inside it (the tile sizes divide 64).
+    const auto tileCoordinate = [](float value) {
+        const int truncated = static_cast<int>(value);
+        return float(truncated < 0 ? truncated + 64 * 1024 : truncated);
+    };
+    return literal::shade(generator.layers(), h, n, tileCoordinate(x), tileCoordinate(y), kTextureLightDirection);
+}
+
+// Page texels that differ from the level's rule, and the first of them.
+struct Mismatches {
+    long count = 0;
+    int row = -1, column = -1;
+};
+
+template <typename Rule>
+Mismatches compareToRule(const std::vector<uint8_t>& bytes, const TexturePageKey& key, Rule rule) {
+    Mismatches result;
+    for (int r = 0; r < kTexturePageSide; ++r)
+        for (int c = 0; c < kTexturePageSide; ++c) {
+            const int i = key.y * kTexturePageTexels - 1 + r;
+            const int j = key.x * kTexturePageTexels - 1 + c;
+            if (texelOf(bytes.data(), kTexturePageSide, r, c) == rule(i, j)) continue;
+            if (result.count++ == 0) {
+                result.row = r;
+                result.column = c;
+            }
+        }
+    return result;
+}
+
+TEST(TexturePages, LevelZeroOfTheDefaultSizeIsTheDefaultTexture) {
+    TerrainTextureGenerator generator;
+    test_support::addViewerLikeLayers(generator, 64, 64);
+    const HeightField field = mountainField(256, 256);
+    const TextureBytes whole = test_support::synthesized(generator, field);
+
+    std::vector<uint8_t> region(kTerrainTextureBytes);
+    ASSERT_TRUE(synthesizeFullDensityRegion(region.data(), generator, field, 0, 0, kTerrainTextureSize,
+                                            kTerrainTextureSize));
+    EXPECT_EQ(std::memcmp(region.data(), whole.data(), kTerrainTextureBytes), 0);
+
+    // Each of the 4 x 4 pages: its interior is its block of the texture, and its border the
+    // neighbouring texels (wrapped round past the texture's edges, where the rule wraps).
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::vector<uint8_t> bytes = page(generator, field, {0, x, y});
+            long differences = 0;
+            for (int r = 0; r < kTexturePageSide; ++r)
+                for (int c = 0; c < kTexturePageSide; ++c) {
+                    const int i = y * 256 - 1 + r;
+                    const int j = x * 256 - 1 + c;
+                    if (i < 0 || j < 0 || i >= kTerrainTextureSize || j >= kTerrainTextureSize) continue;
+                    differences += texelOf(bytes.data(), kTexturePageSide, r, c) !=
+                                   texelOf(whole.data(), kTerrainTextureSize, i, j);
+                }
+            EXPECT_EQ(differences, 0) << "page " << x << ", " << y;
+        }
+}
+
+// A map whose sides are no multiple of a page: pages at the near corner, along each edge, inside
+// and at the far corner (which reaches past the map), every texel border included, against the
+// literal rule, made on one thread and on many, with the fastest and the scalar kernel.
+TEST(TexturePages, LevelZeroTexelsAreTheLiteralRuleAtEveryPageForAnyThreadCount) {
+    TerrainTextureGenerator generator;
+    test_support::addViewerLikeLayers(generator, 32, 64);
+    const HeightField field = mountainField(150, 90);   // 600 x 360 texels: 3 x 2 pages
+    const TexturePageKey keys[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 0, 1}, {0, 2, 1}, {0, 1, 1}};
+    const auto rule = [&](int i, int j) {
+        return literal::texel(generator.layers(), field, 0, 0, i, j, kTextureLightDirection);
+    };
+    for (const TexturePageKey& key : keys) {
+        const std::vector<uint8_t> single = page(generator, field, key, 1);
+        const Mismatches mismatches = compareToRule(single, key, rule);
+        EXPECT_EQ(mismatches.count, 0) << "page " << key.x << ", " << key.y << ": first at row " << mismatches.row
+                                       << ", column " << mismatches.column;
+        EXPECT_EQ(page(generator, field, key, 15), single) << "page " << key.x << ", " << key.y;
+        EXPECT_EQ(page(generator, field, key, 0, RowKernel::Scalar), single) << "page " << key.x << ", " << key.y;
+    }
+}
+
+// Every coarse level of a map up to its top page against the level's rule, and the pages of a
+// level agree on their shared borders.
+TEST(TexturePages, CoarseLevelsFollowTheirRuleAndNeighboursAgree) {
+    TerrainTextureGenerator generator;
+    test_support::addViewerLikeLayers(generator, 32, 64);
+    const HeightField field = mountainField(200, 130);
+    const TexturePageLayout layout = texturePageLayout(field.width, field.depth);
+    ASSERT_EQ(layout.topLevel, 2);
+    for (int level = 1; level <= layout.topLevel; ++level) {
+        const TexturePageKey key{level, 0, 0};
+        const Mismatches mismatches = compareToRule(
+            page(generator, field, key), key, [&](int i, int j) { return levelTexel(generator, field, level, i, j); });
+        EXPECT_EQ(mismatches.count, 0) << "level " << level << ": first at row " << mismatches.row << ", column "
+                                       << mismatches.column;
+    }
+    for (int level = 0; level <= 1; ++level) {
+        const std::vector<uint8_t> left = page(generator, field, {level, 0, 0});
+        const std::vector<uint8_t> right = page(generator, field, {level, 1, 0}, 3);
+        const std::vector<uint8_t> below = page(generator, field, {level, 0, 1}, 7);
+        long differences = 0;
+        for (int k = 0; k < kTexturePageSide; ++k) {
+            // The right page's first two columns are the left page's last two, and so down.
+            for (int shared = 0; shared < 2; ++shared) {
+                differences += texelOf(left.data(), kTexturePageSide, k, kTexturePageSide - 2 + shared) !=
+                               texelOf(right.data(), kTexturePageSide, k, shared);
+                differences += texelOf(left.data(), kTexturePageSide, kTexturePageSide - 2 + shared, k) !=
+                               texelOf(below.data(), kTexturePageSide, shared, k);
+            }
+        }
+        EXPECT_EQ(differences, 0) << "level " << level;
+    }
+}
+
+TEST(TexturePages, LayoutCountsPagesUpToTheOneThatCoversTheMap) {
+    struct Case {
+        int width, depth;
+        int topLevel;
+        int pageColumns0, pageRows0;
+    };
+    const Case cases[] = {
+        {256, 256, 2, 4, 4},       // the default size: 1024 texels, 4 pages a side
+        {64, 64, 0, 1, 1},         // one chunk, one page
+        {65, 64, 1, 2, 1},         // one texel column over a page
+        {150, 90, 2, 3, 2},
+        {4096, 1024, 6, 64, 16},
+        {1, 1, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const TexturePageLayout layout = texturePageLayout(c.width, c.depth);
+        EXPECT_EQ(layout.topLevel, c.topLevel) << c.width << " x " << c.depth;
+        EXPECT_EQ(layout.pageColumns(0), c.pageColumns0) << c.width << " x " << c.depth;
+        EXPECT_EQ(layout.pageRows(0), c.pageRows0) << c.width << " x " << c.depth;
+        EXPECT_EQ(layout.pageColumns(layout.topLevel), 1);
+        EXPECT_EQ(layout.pageRows(layout.topLevel), 1);
+        EXPECT_TRUE(layout.contains({layout.topLevel, 0, 0}));
+        EXPECT_FALSE(layout.contains({layout.topLevel + 1, 0, 0}));
+        EXPECT_FALSE(layout.contains({0, c.pageColumns0, 0}));
+        EXPECT_FALSE(layout.contains({0, 0, -1}));
+    }
+    EXPECT_FALSE(texturePageLayout(0, 5).contains({0, 0, 0}));
+    EXPECT_FALSE(texturePageLayout(kLargestPagedMapSide + 1, 5).contains({0, 0, 0}));
+}
+
+TEST(TexturePages, RefusesWhatItCannotMakeExactly) {
+    TerrainTextureGenerator generator;
+    test_support::addViewerLikeLayers(generator, 8, 8);
+    const HeightField field = mountainField(64, 64);
+    std::vector<uint8_t> bytes(kTexturePageBytes, 7);
+    const TexturePageKey refused[] = {{-1, 0, 0}, {21, 0, 0}, {0, -2, 0}, {0, 0, 3}};
+    for (const TexturePageKey& key : refused)
+        EXPECT_FALSE(synthesizeTexturePage(bytes.data(), generator, field, key)) << key.level << " " << key.x;
+    HeightField wide = test_support::constantField(kLargestPagedMapSide + 1, 1, 1.0f);
+    EXPECT_FALSE(synthesizeTexturePage(bytes.data(), generator, wide, {0, 0, 0}));
+    EXPECT_FALSE(synthesizeFullDensityRegion(bytes.data(), generator, field, 0, 0, 0, 4));
+    EXPECT_FALSE(synthesizeFullDensityRegion(bytes.data(), generator, field, 450, 0, 100, 4));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(kTexturePageBytes, 7));
+}
+
+}  // namespace
