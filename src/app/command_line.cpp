@@ -34,6 +34,7 @@ int viewerValueCount(const char* option) {
     if (same(option, "--speed")) return 1;
     if (same(option, "--sun")) return 2;
     if (same(option, "--max-pixel-error") || same(option, "--triangle-budget")) return 1;
+    if (same(option, "--texture-cache")) return 1;
     return 0;
 }
 
@@ -151,6 +152,16 @@ Refusal readErrorBoundOption(int argc, const char* const* argv, int k, ErrorBoun
 }
 
 // ---- End of the level-of-detail options ----
+
+// Reads the value of --texture-cache (argv[k]), a count of mebibytes.
+Refusal readTextureCache(int argc, const char* const* argv, int k, unsigned& megabytes) {
+    if (argc - k - 1 < 1) return refuse(UsageProblem::MissingValue, "--texture-cache needs an MB");
+    const char* text = argv[k + 1];
+    if (!parseCountValue(text, 1, kLargestTextureCacheMegabytes, megabytes))
+        return refuse(UsageProblem::OutOfRange, "--texture-cache: " + quoted(text) + " is not a count from 1 to " +
+                                                    std::to_string(kLargestTextureCacheMegabytes));
+    return Refusal{};
+}
 
 ViewerCommandLine usageError(const Refusal& refusal) {
     ViewerCommandLine commandLine;
@@ -308,6 +319,8 @@ ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv) {
             } else if (same(argument, "--max-pixel-error") || same(argument, "--triangle-budget")) {
                 refusal = readErrorBoundOption(argc, argv, k, options.errorBound);
                 (same(argument, "--max-pixel-error") ? pixelErrorGiven : triangleBudgetGiven) = true;
+            } else if (same(argument, "--texture-cache")) {
+                refusal = readTextureCache(argc, argv, k, options.textureCacheMegabytes);
             } else if (isToolkitOption(argument)) {
                 // The toolkit's, taken by glutInit after this parse; only its value is checked.
                 const int values = toolkitValueCount(argument);

@@ -51,6 +51,10 @@ enum class UsageProblem {
 // finite floats.
 constexpr float kMaxHeightMagnitude = 1.0e6f;
 
+// --texture-cache's default and largest value, in mebibytes.
+constexpr unsigned kDefaultTextureCacheMegabytes = 256;
+constexpr unsigned kLargestTextureCacheMegabytes = 1048576;
+
 // The options of one run. The defaults are the default scene's fixed values; the map options
 // (height range, water level, no water, LOD tint) are only ever set with a named heightmap.
 struct ViewerOptions {
@@ -80,6 +84,9 @@ struct ViewerOptions {
     bool haze = false;
     // --max-pixel-error P (a fixed error bound) or --triangle-budget N (the bound chosen per frame).
     ErrorBoundSettings errorBound;
+    // --texture-cache MB: the most mebibytes of texture pages a named map keeps made (1 to
+    // kLargestTextureCacheMegabytes).
+    unsigned textureCacheMegabytes = kDefaultTextureCacheMegabytes;
 
     SceneSource source() const {
         if (demo || (desktop && heightmapPath.empty())) return SceneSource::Demo;
@@ -97,7 +104,8 @@ struct ViewerCommandLine {
 // Parses the raw argv, before glutInit (argv[0] is the program and is skipped):
 //   [GLUT options] [HEIGHTMAP] [--demo] [--height-range LOW HIGH] [--water-level FRACTION]
 //   [--no-water] [--lod-tint] [--max-pixel-error P | --triangle-budget N] [--output-dir DIR]
-//   [--desktop] [--speed UNITS] [--sun AZIMUTH ELEVATION] [--haze] [-h | --help] [--version] [--]
+//   [--desktop] [--speed UNITS] [--sun AZIMUTH ELEVATION] [--haze] [--texture-cache MB]
+//   [-h | --help] [--version] [--]
 // in any order. The first "-h", "--help" or "--version" before a "--" wins, whatever else the line
 // holds; the toolkit's options (-display and -geometry with their value, -iconic, -direct,
 // -indirect, -gldebug, -sync) and this program's option values are stepped over in that search,
@@ -111,7 +119,7 @@ struct ViewerCommandLine {
 // than silently ignored, and the default scene is never altered. --output-dir is one of them and
 // takes any non-empty DIR. The toolkit's -geometry value is kept in the options (the last one given).
 // P is a number from 1 to 4096 and N a count from 1000 to 1000000000; the two exclude each other
-// (Conflict).
+// (Conflict). MB is a count from 1 to kLargestTextureCacheMegabytes.
 ViewerCommandLine parseViewerCommandLine(int argc, const char* const* argv);
 
 // The full help: usage, options, keys, files read and written, exit statuses. Lines of at most 80

@@ -21,7 +21,7 @@ std::string viewerUsageText() {
            "Options: --demo, --height-range LOW HIGH, --exaggeration F,\n"
            "--water-level FRACTION, --no-water, --lod-tint, --max-pixel-error P,\n"
            "--triangle-budget N, --output-dir DIR, --desktop, --speed UNITS,\n"
-           "--sun AZIMUTH ELEVATION, --haze.\n"
+           "--sun AZIMUTH ELEVATION, --haze, --texture-cache MB.\n"
            "Try 'terrain-viewer --help' for more.\n";
 }
 
@@ -66,13 +66,15 @@ std::string viewerHelpText() {
            "  --sun AZIMUTH ELEVATION  light the map from compass AZIMUTH (0 to 360, -z\n"
            "                           north) and ELEVATION degrees up (0 to 90), not 225 45\n"
            "  --haze                   fade the distance into the background colour\n"
+           "  --texture-cache MB       keep at most MB mebibytes of the map's texture pages\n"
+           "                           (1 to 1048576, default 256)\n"
            "  -h, --help               show this help and exit\n"
            "  --version                show the version and exit\n"
            "  --                       end of options: the next argument is the HEIGHTMAP,\n"
            "                           even if it starts with '-'\n"
            "--height-range, --exaggeration, --water-level, --no-water, --lod-tint,\n"
-           "--max-pixel-error, --triangle-budget, --output-dir, --speed, --sun and --haze\n"
-           "need a HEIGHTMAP.\n"
+           "--max-pixel-error, --triangle-budget, --output-dir, --speed, --sun, --haze\n"
+           "and --texture-cache need a HEIGHTMAP.\n"
            "GLUT options, such as -display DISPLAY, -geometry WxH+X+Y or -sync, are taken by\n"
            "the toolkit before anything else; with no -geometry the window opens at\n"
            "640 x 480, at 100, 100.\n"

@@ -113,6 +113,26 @@ TEST(ViewerCommandLine, ErrorBoundOptions) {
     }
 }
 
+// The page cache's bound in mebibytes, 256 unless given.
+TEST(ViewerCommandLine, TextureCacheOption) {
+    struct Case {
+        std::vector<const char*> arguments;
+        unsigned megabytes;
+    };
+    const Case cases[] = {
+        {{"m"}, 256},
+        {{"m", "--texture-cache", "1"}, 1},
+        {{"--texture-cache", "1048576", "m"}, 1048576},
+        {{"m", "--texture-cache", "64", "--texture-cache", "512"}, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ViewerCommandLine parsed = parseViewer(c.arguments);
+        ASSERT_EQ(parsed.action, CommandLineAction::Run) << parsed.error;
+        EXPECT_EQ(parsed.options.textureCacheMegabytes, c.megabytes);
+    }
+}
+
 TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
     struct Case {
         std::vector<const char*> arguments;
@@ -179,6 +199,11 @@ TEST(ViewerCommandLine, RefusedLinesNameTheirArgument) {
         {{"m", "--triangle-budget", "1e6"}, UsageProblem::OutOfRange, "'1e6'"},
         {{"--triangle-budget", "5000"}, UsageProblem::NeedsHeightmap, "--triangle-budget"},
         {{"m", "--max-pixel-error", "2", "--triangle-budget", "5000"}, UsageProblem::Conflict, "--triangle-budget"},
+        {{"m", "--texture-cache"}, UsageProblem::MissingValue, "--texture-cache"},
+        {{"m", "--texture-cache", "0"}, UsageProblem::OutOfRange, "'0'"},
+        {{"m", "--texture-cache", "1048577"}, UsageProblem::OutOfRange, "'1048577'"},
+        {{"m", "--texture-cache", "2.5"}, UsageProblem::OutOfRange, "'2.5'"},
+        {{"--texture-cache", "64"}, UsageProblem::NeedsHeightmap, "--texture-cache"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -424,7 +449,7 @@ TEST(ViewerHelp, ShowsUsageOptionsKeysFilesAndStatuses) {
     const char* const shown[] = {
         // options
         "--demo", "--height-range LOW HIGH", "--water-level FRACTION", "--no-water", "--lod-tint", "--max-pixel-error P",
-        "--triangle-budget N", "-h, --help",
+        "--triangle-budget N", "--texture-cache MB", "-h, --help",
         "--version", "GLUT options", "PNG", "TGA",
         // keys
         "Up / Down arrow", "Left / Right arrow", "mouse button", "fly and walk", "F1 / F2 / F3", "F4", "F12",
