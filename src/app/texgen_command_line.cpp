@@ -31,6 +31,7 @@ int texgenValueCount(const char* option) {
     if (same(option, "--threads")) return 1;
     if (same(option, "--height-range")) return 2;
     if (same(option, "--exaggeration")) return 1;
+    if (same(option, "--region")) return 4;
     return 0;
 }
 
@@ -91,6 +92,22 @@ TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv) {
                 if (problem != UsageProblem::None) return usageError(problem, error);
                 exaggerationGiven = true;
                 k += 1;
+            } else if (same(argument, "--full-density")) {
+                options.fullDensity = true;
+            } else if (same(argument, "--region")) {
+                if (argc - k - 1 < 4)
+                    return usageError(UsageProblem::MissingValue, "--region needs X Y W H");
+                unsigned* const values[] = {&options.regionX, &options.regionY, &options.regionWidth,
+                                            &options.regionHeight};
+                for (int value = 0; value < 4; ++value) {
+                    const char* text = argv[k + 1 + value];
+                    if (!parseCountValue(text, value < 2 ? 0u : 1u, 0x7FFFFFFFu, *values[value]))
+                        return usageError(UsageProblem::BadNumber,
+                                          "--region: " + quoted(text) + (value < 2 ? " is not a count from 0"
+                                                                                    : " is not a count from 1"));
+                }
+                options.regionGiven = true;
+                k += 4;
             } else {
                 return usageError(UsageProblem::UnknownOption, "unknown option " + quoted(argument));
             }
@@ -110,6 +127,8 @@ TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv) {
         return usageError(UsageProblem::NeedsHeightmap, "--height-range needs a HEIGHTMAP");
     if (exaggerationGiven && options.heightmapPath.empty())
         return usageError(UsageProblem::NeedsHeightmap, "--exaggeration needs a HEIGHTMAP");
+    if (options.regionGiven && !options.fullDensity)
+        return usageError(UsageProblem::Conflict, "--region needs --full-density");
     options.format = texgenOutputFormat(options.outputPath);
     return commandLine;
 }
@@ -141,6 +160,13 @@ std::string texgenHelpText() {
            "                           as the viewer's option does\n"
            "  --exaggeration F         multiply the HEIGHTMAP's heights by F, as the\n"
            "                           viewer's option does\n"
+           "  --full-density           write the map's whole texture at the default\n"
+           "                           scene's density instead: 4 x 4 texels a sample,\n"
+           "                           (4 WIDTH) x (4 DEPTH) texels, the tiles at their\n"
+           "                           default scale; for the default map the same texture\n"
+           "  --region X Y W H         with --full-density, only the W x H texels from\n"
+           "                           column X, row Y (counted from texture row 0); a\n"
+           "                           region off the texture is an error\n"
            "  -h, --help               show this help and exit\n"
            "  --version                show the version and exit\n"
            "  --                       end of options: the names after it may start with '-'\n"
@@ -150,8 +176,8 @@ std::string texgenHelpText() {
            "the data folder beside the program: \"textures/\" next to it in the build tree,\n"
            "or \"../share/heightmapped-terrain/textures/\" from its folder once installed.\n"
            "\n"
-           "Exit status: 0 written (or help, version), 1 the heightmap cannot be used or\n"
-           "OUTPUT cannot be written, 2 usage error.\n";
+           "Exit status: 0 written (or help, version), 1 the heightmap cannot be used,\n"
+           "the region is off the texture or OUTPUT cannot be written, 2 usage error.\n";
 }
 
 std::string texgenVersionText() { return std::string("terrain-texgen (Heightmapped Terrain) ") + kProgramVersion + "\n"; }

@@ -30,6 +30,12 @@ struct TexgenOptions {
     float heightHigh = 40.0f;
     bool heightRangeGiven = false;                   // else true scale for elevation data
     float exaggeration = 1.0f;                       // --exaggeration F (named heightmap only)
+    // --full-density: the map's whole virtual texture, four texels per sample, instead of the
+    // 1024 x 1024 texture; --region X Y W H (with --full-density): only its W x H texels from
+    // column X, row Y.
+    bool fullDensity = false;
+    bool regionGiven = false;
+    unsigned regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
 
     SceneSource source() const {
         return heightmapPath.empty() ? SceneSource::DefaultScene : SceneSource::NamedHeightmap;
@@ -43,10 +49,12 @@ struct TexgenCommandLine {
     std::string error;   // UsageError: one line without newline
 };
 
-// Parses [--threads N] [--height-range LOW HIGH] [--exaggeration F] [HEIGHTMAP [OUTPUT]] [-h | --help] [--version]
-// [--] in any order (argv[0] skipped). The first -h, --help or --version wins; otherwise the first
-// problem met gives UsageError. N is 1 to kTexgenMaxThreads; LOW, HIGH and F follow the viewer's
-// rules and need a HEIGHTMAP. Arguments starting with '-' before "--" are options; a lone "-" too.
+// Parses [--threads N] [--height-range LOW HIGH] [--exaggeration F] [--full-density [--region X Y W H]]
+// [HEIGHTMAP [OUTPUT]] [-h | --help] [--version] [--] in any order (argv[0] skipped). The first -h,
+// --help or --version wins; otherwise the first problem met gives UsageError. N is 1 to
+// kTexgenMaxThreads; LOW, HIGH and F follow the viewer's rules and need a HEIGHTMAP. X and Y are
+// counts from 0, W and H from 1 (whether the region lies on the texture is known once the map is
+// read); --region needs --full-density. Arguments starting with '-' before "--" are options; a lone "-" too.
 TexgenCommandLine parseTexgenCommandLine(int argc, const char* const* argv);
 
 // The output format an output name selects.

@@ -517,6 +517,42 @@ TEST(TexgenCommandLine, AcceptedLines) {
     }
 }
 
+TEST(TexgenCommandLine, FullDensityAndRegion) {
+    const TexgenCommandLine whole = parseTexgen({"--full-density", "m"});
+    ASSERT_EQ(whole.action, CommandLineAction::Run) << whole.error;
+    EXPECT_TRUE(whole.options.fullDensity);
+    EXPECT_FALSE(whole.options.regionGiven);
+    const TexgenCommandLine region = parseTexgen({"--region", "0", "7", "1", "2147483647", "--full-density"});
+    ASSERT_EQ(region.action, CommandLineAction::Run) << region.error;
+    EXPECT_TRUE(region.options.regionGiven);
+    EXPECT_EQ(region.options.regionX, 0u);
+    EXPECT_EQ(region.options.regionY, 7u);
+    EXPECT_EQ(region.options.regionWidth, 1u);
+    EXPECT_EQ(region.options.regionHeight, 2147483647u);
+    EXPECT_FALSE(parseTexgen({"m"}).options.fullDensity);
+
+    struct Case {
+        std::vector<const char*> arguments;
+        UsageProblem problem;
+        const char* mentioned;
+    };
+    const Case cases[] = {
+        {{"--full-density", "--region", "1", "2", "3"}, UsageProblem::MissingValue, "--region"},
+        {{"--full-density", "--region", "-1", "2", "3", "4"}, UsageProblem::BadNumber, "'-1'"},
+        {{"--full-density", "--region", "1", "2", "0", "4"}, UsageProblem::BadNumber, "'0'"},
+        {{"--full-density", "--region", "1", "2", "3", "x"}, UsageProblem::BadNumber, "'x'"},
+        {{"--full-density", "--region", "2147483648", "2", "3", "4"}, UsageProblem::BadNumber, "'2147483648'"},
+        {{"--region", "1", "2", "3", "4"}, UsageProblem::Conflict, "--full-density"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const TexgenCommandLine parsed = parseTexgen(c.arguments);
+        EXPECT_EQ(parsed.action, CommandLineAction::UsageError);
+        EXPECT_EQ(parsed.problem, c.problem) << parsed.error;
+        EXPECT_NE(parsed.error.find(c.mentioned), std::string::npos) << parsed.error;
+    }
+}
+
 TEST(TexgenCommandLine, RefusedLinesAndRequests) {
     struct Case {
         std::vector<const char*> arguments;
@@ -569,7 +605,7 @@ TEST(TexgenHelp, ShowsItsArgumentsOptionsAndStatuses) {
     expectReadableLines(help);
     expectReadableLines(texgenUsageText());
     EXPECT_EQ(help.rfind("usage: terrain-texgen [OPTIONS] [HEIGHTMAP [OUTPUT]]\n", 0), 0u);
-    const char* const shown[] = {"--threads N", "--height-range LOW HIGH", "-h, --help", "--version", "img.raw",
+    const char* const shown[] = {"--threads N", "--height-range LOW HIGH", "--full-density", "--region X Y W H", "-h, --help", "--version", "img.raw",
                                  ".tga", ".png", "heightmap/Four Big Mountains.tga", "textures/",
                                  "../share/heightmapped-terrain/textures/", "Exit status"};
     for (const char* text : shown) EXPECT_NE(help.find(text), std::string::npos) << text;

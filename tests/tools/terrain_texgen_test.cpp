@@ -1,11 +1,12 @@
 // terrain-texgen as a whole process on named heightmaps: run from a folder without "textures/"
 // (so the tiles come from the data folder beside the program, the build tree's), its texture
 // against the literal rendering of the texel rule with the fitted steps, texel for texel; its
-// output formats; its thread count.
+// output formats; its thread count; the full-density texture and its regions.
 #include "image/png_heightmap.h"
 #include "image/tga.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
+#include "texgen/texture_pages.h"
 #include "texgen/texture_layers.h"
 
 #include "support/file_bytes.h"
@@ -248,6 +249,54 @@ TEST_F(TerrainTexgen, ElevationDataGetsTheTextureOfTheFieldItDraws) {
     EXPECT_LT(differingTexels(readFile("fine-png.raw"), readFile("fine-tif.raw")), 64);
     EXPECT_LT(differingTexels(readFile("utm-png.raw"), readFile("utm-tif.raw")), 64);
     EXPECT_GT(differingTexels(readFile("utm-png.raw"), readFile("utm-steep.raw")), 10000);
+}
+
+// --full-density: the whole virtual texture of an odd-sized map, as the pages' synthesis makes it
+// on the field the tool reads; a region of it, as raw bytes and as a TGA; regions off the texture
+// and a region without --full-density refused, nothing written.
+TEST_F(TerrainTexgen, FullDensityWritesTheVirtualTextureOrARegionOfIt) {
+    const Picture picture = mountains(150, 90, 16);
+    writeFile("map.png", pngOf(picture));
+    ASSERT_EQ(runTexgen({"--full-density", "map.png", "full.raw"}), 0);
+    ASSERT_EQ(runTexgen({"map.png", "region.raw", "--full-density", "--threads", "3", "--region", "37", "11", "100", "50"}), 0);
+    ASSERT_EQ(runTexgen({"--full-density", "--region", "37", "11", "100", "50", "map.png", "region.tga"}), 0);
+
+    TerrainTextureGenerator generator;
+    addViewerLayers(generator, kBuildTextures);
+    const int width = 600, height = 360;
+    Bytes expected(size_t(width) * height * 3);
+    ASSERT_TRUE(synthesizeFullDensityRegion(expected.data(), generator, fieldOf(picture), 0, 0, width, height));
+    const Bytes full = readFile("full.raw");
+    EXPECT_EQ(full, expected);
+
+    Bytes cut;
+    for (int row = 11; row < 61; ++row)
+        cut.insert(cut.end(), expected.begin() + std::ptrdiff_t((size_t(row) * width + 37) * 3),
+                   expected.begin() + std::ptrdiff_t((size_t(row) * width + 137) * 3));
+    EXPECT_EQ(readFile("region.raw"), cut);
+    const std::unique_ptr<TgaImage> tga = loadTga("region.tga");
+    ASSERT_EQ(tga->status, TgaStatus::Ok);
+    EXPECT_EQ(tga->width, 100);
+    EXPECT_EQ(tga->height, 50);
+    EXPECT_EQ(tga->pixels, cut);
+
+    struct Refused {
+        std::vector<std::string> region;
+        int status;
+    };
+    const Refused refused[] = {
+        {{"--full-density", "--region", "500", "0", "101", "1"}, 1},   // one column past the right edge
+        {{"--full-density", "--region", "0", "360", "1", "1"}, 1},     // below the last row
+        {{"--full-density", "--region", "0", "0", "0", "1"}, 2},       // empty
+        {{"--region", "0", "0", "1", "1"}, 2},                          // without --full-density
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> arguments = c.region;
+        arguments.push_back("map.png");
+        arguments.push_back("refused.raw");
+        EXPECT_EQ(runTexgen(arguments), c.status) << c.region[2];
+        EXPECT_NE(access("refused.raw", F_OK), 0);
+    }
 }
 
 }  // namespace

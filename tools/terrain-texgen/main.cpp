@@ -2,7 +2,8 @@
 // writes it as the raw bytes of "img.raw", or as a 24-bit TGA or an 8-bit RGB PNG for viewing.
 // With no heightmap it makes exactly the default scene's texture; a named heightmap (PNG or TGA)
 // gets the texture fitted to its size, as the viewer shows it; elevation data GDAL reads is taken
-// at true scale as the viewer takes it.
+// at true scale as the viewer takes it. --full-density writes the map's whole texture at the
+// default scene's density, or a region of it, from the texture pages' synthesis.
 #include "app/data_paths.h"
 #include "app/heightmap_messages.h"
 #include "app/run_heightmap.h"
@@ -14,10 +15,12 @@
 #include "image/tga_writer.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
+#include "texgen/texture_pages.h"
 #include "texgen/texture_layers.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -28,32 +31,54 @@ namespace {
 
 constexpr const char* kProgram = "terrain-texgen";
 
-// The file bytes of the texture as a picture, texture row 0 at the bottom, as the viewer's
-// texture coordinate t = 0 is the heightmap's first row. Empty when the encoder fails.
-std::vector<uint8_t> encodePicture(TexgenOutputFormat format, const TextureBytes& image) {
+// The file bytes of a width x height texture as a picture, texture row 0 at the bottom, as the
+// viewer's texture coordinate t = 0 is the heightmap's first row. Empty when the encoder fails
+// (a TGA side over 65535 among them).
+std::vector<uint8_t> encodePicture(TexgenOutputFormat format, int width, int height, const TextureBytes& image) {
     if (format == TexgenOutputFormat::Tga) {
         // TGA rows run bottom to top, so the texture's rows go in as they are.
-        return encodeTga(kTerrainTextureSize, kTerrainTextureSize, 24, std::vector<uint8_t>(image.begin(), image.end()));
+        return encodeTga(width, height, 24, std::vector<uint8_t>(image.begin(), image.end()));
     }
     // PNG rows run top to bottom: the texture's last row first.
-    const size_t rowBytes = size_t(kTerrainTextureSize) * 3;
+    const size_t rowBytes = size_t(width) * 3;
     std::vector<uint8_t> topFirst(image.size());
-    for (size_t row = 0; row < size_t(kTerrainTextureSize); ++row)
-        std::copy_n(image.data() + row * rowBytes, rowBytes,
-                    topFirst.data() + (size_t(kTerrainTextureSize) - 1 - row) * rowBytes);
-    return encodePngRgb8(kTerrainTextureSize, kTerrainTextureSize, topFirst.data());
+    for (size_t row = 0; row < size_t(height); ++row)
+        std::copy_n(image.data() + row * rowBytes, rowBytes, topFirst.data() + (size_t(height) - 1 - row) * rowBytes);
+    return encodePngRgb8(width, height, topFirst.data());
 }
 
-FileWriteResult writeOutput(const TexgenOptions& options, const TextureBytes& image) {
+FileWriteResult writeOutput(const TexgenOptions& options, int width, int height, const TextureBytes& image) {
     const char* path = options.outputPath.c_str();
     if (options.format == TexgenOutputFormat::Raw) return writeRawTexture(path, image.data(), image.size());
-    const std::vector<uint8_t> picture = encodePicture(options.format, image);
+    const std::vector<uint8_t> picture = encodePicture(options.format, width, height, image);
     if (picture.empty()) {
         FileWriteResult result;
         result.error = ENOMEM;
         return result;
     }
     return writeWholeFile(path, CreateMode::Replace, {ByteSpan{picture.data(), picture.size()}});
+}
+
+// The texels --full-density writes: the whole virtual texture, or the region, which must lie on
+// it. Returns false with the message printed when it does not.
+bool fullDensityRectangle(const TexgenOptions& options, const HeightField& field, int64_t& column, int64_t& row,
+                          int64_t& width, int64_t& height) {
+    const int64_t textureWidth = int64_t(field.width) * kTexelsPerSample;
+    const int64_t textureHeight = int64_t(field.depth) * kTexelsPerSample;
+    column = 0;
+    row = 0;
+    width = textureWidth;
+    height = textureHeight;
+    if (!options.regionGiven) return true;
+    column = options.regionX;
+    row = options.regionY;
+    width = options.regionWidth;
+    height = options.regionHeight;
+    if (column + width <= textureWidth && row + height <= textureHeight) return true;
+    std::fprintf(stderr, "%s: region %lld %lld %lld %lld is off the %lld x %lld texture\n", kProgram,
+                 (long long)column, (long long)row, (long long)width, (long long)height, (long long)textureWidth,
+                 (long long)textureHeight);
+    return false;
 }
 
 int run(int argc, char** argv) {
@@ -76,6 +101,33 @@ int run(int argc, char** argv) {
 
     TerrainTextureGenerator generator;
     addViewerLayers(generator, settings.texturesFolder);
+    int width = kTerrainTextureSize, height = kTerrainTextureSize;
+    TextureBytes image;
+    if (options.fullDensity) {
+        int64_t column = 0, row = 0, columns = 0, rows = 0;
+        if (!fullDensityRectangle(options, field, column, row, columns, rows)) return kTexgenExitFailure;
+        if (field.width > kLargestPagedMapSide || field.depth > kLargestPagedMapSide) {
+            std::fprintf(stderr, "%s: the map is too large for --full-density\n", kProgram);
+            return kTexgenExitFailure;
+        }
+        TexturePageOptions pageOptions;
+        if (settings.trueScale) {
+            pageOptions.layerHeightLow = settings.heightLow;
+            pageOptions.layerHeightHigh = settings.heightHigh;
+        }
+        pageOptions.threadCount = options.threadCount;
+        image.resize(size_t(columns) * size_t(rows) * 3u);
+        synthesizeFullDensityRegion(image.data(), generator, field, int(column), int(row), int(columns), int(rows),
+                                    pageOptions);
+        width = int(columns);
+        height = int(rows);
+        const FileWriteResult written = writeOutput(options, width, height, image);
+        if (!written.ok()) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, cannotWriteMessage(options.outputPath.c_str(), written).c_str());
+            return kTexgenExitFailure;
+        }
+        return 0;
+    }
     SynthesisOptions synthesis;
     if (settings.fitToMap) synthesis.sampling = fittedTextureSampling(field.width, field.depth);
     // A true-scale map's height bands lie on the range drawn, as in the viewer.
@@ -84,10 +136,9 @@ int run(int argc, char** argv) {
         synthesis.sampling.layerHeightHigh = settings.heightHigh;
     }
     synthesis.threadCount = options.threadCount;
-    TextureBytes image;
     synthesizeTerrainTexture(image, generator, field, synthesis);
 
-    const FileWriteResult written = writeOutput(options, image);
+    const FileWriteResult written = writeOutput(options, width, height, image);
     if (!written.ok()) {
         std::fprintf(stderr, "%s: %s\n", kProgram, cannotWriteMessage(options.outputPath.c_str(), written).c_str());
         return kTexgenExitFailure;
