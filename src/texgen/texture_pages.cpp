@@ -144,3 +144,31 @@ bool synthesizeFullDensityRegion(uint8_t* out, const TerrainTextureGenerator& ge
                         rows, options);
     return true;
 }
+
+PageTextureTransform pageTextureTransform(const TexturePageKey& page, int textureSide) {
+    // Texel coordinates of the level, 4 x / 2^level, less the page's first texel, border included.
+    const double texelsPerSample = double(kTexelsPerSample) / double(int64_t(1) << page.level);
+    const double side = double(textureSide);
+    PageTextureTransform transform;
+    transform.scaleS = float(texelsPerSample / side);
+    transform.scaleT = transform.scaleS;
+    transform.offsetS = float((double(kTexturePageBorder) - double(page.x) * kTexturePageTexels) / side);
+    transform.offsetT = float((double(kTexturePageBorder) - double(page.y) * kTexturePageTexels) / side);
+    return transform;
+}
+
+void halveTexels(const uint8_t* texels, int width, int height, uint8_t* out) {
+    const int halfWidth = std::max(1, width / 2);
+    const int halfHeight = std::max(1, height / 2);
+    const auto at = [&](int row, int column, int channel) {
+        const size_t index = size_t(std::min(row, height - 1)) * size_t(width) + size_t(std::min(column, width - 1));
+        return unsigned(texels[index * 3 + size_t(channel)]);
+    };
+    for (int row = 0; row < halfHeight; ++row)
+        for (int column = 0; column < halfWidth; ++column)
+            for (int channel = 0; channel < 3; ++channel) {
+                const unsigned sum = at(2 * row, 2 * column, channel) + at(2 * row, 2 * column + 1, channel) +
+                                     at(2 * row + 1, 2 * column, channel) + at(2 * row + 1, 2 * column + 1, channel);
+                out[(size_t(row) * size_t(halfWidth) + size_t(column)) * 3 + size_t(channel)] = uint8_t((sum + 2) / 4);
+            }
+}

@@ -117,3 +117,21 @@ bool synthesizeTexturePage(uint8_t* out, const TerrainTextureGenerator& generato
 bool synthesizeFullDensityRegion(uint8_t* out, const TerrainTextureGenerator& generator, const HeightField& field,
                                  int firstColumn, int firstRow, int columns, int rows,
                                  const TexturePageOptions& options = TexturePageOptions());
+
+// Where a vertex at sample position (x, y) (x along the map's columns, y along its rows) falls on
+// a page's texture: s = scaleS x + offsetS, t = scaleT y + offsetT. A page of level L stands for
+// 4 / 2^L of its texels per sample; its interior starts one texel in, after the border, and the
+// texture is textureSide texels a side with the page in its first rows and columns (more than
+// kTexturePageSide where a context holds only powers of two). A node drawn with an ancestor's
+// page takes the ancestor's transform: the same formula places it within the ancestor's area.
+struct PageTextureTransform {
+    float scaleS = 0.0f, offsetS = 0.0f;
+    float scaleT = 0.0f, offsetT = 0.0f;
+};
+
+PageTextureTransform pageTextureTransform(const TexturePageKey& page, int textureSide);
+
+// The next mipmap level of a width x height image of R, G, B bytes into out: max(1, width / 2) x
+// max(1, height / 2) texels, each the mean of the 2 x 2 texels above it, rounded to nearest (an
+// odd last row or column is left out; a side of 1 averages the two texels along the other).
+void halveTexels(const uint8_t* texels, int width, int height, uint8_t* out);

@@ -1,0 +1,67 @@
+// The GL side of the texture pages: each page the draw asks for uploaded once as a texture of its
+// own, deleted when the cache evicts it, and the transform that places a node's vertices on it.
+#pragma once
+
+#include "texgen/texture_page_cache.h"
+#include "texgen/texture_pages.h"
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+// What a node is drawn with: the texture to bind, the page it holds (the node's own, or the
+// nearest ancestor made so far) and where the node's vertices fall on it.
+struct PageTexture {
+    bool found = false;   // false: no page of the node's line is made yet (draw it untextured)
+    GLuint name = 0;
+    TexturePageKey page;
+    PageTextureTransform transform;
+};
+
+// A page's texture: RGB, linear magnification, trilinear minification over mipmaps made by
+// halveTexels (the project's 2 x 2 box filter, not the GLU's, which would rescale a side of 258
+// to 256), clamped to the edge where the context has it (GL 1.2 and later; GL 1.1's clamp
+// otherwise, which the border keeps off the base level). Where the context takes any texture
+// size (GL 2.0, or the non-power-of-two extension) the texture is the page's 258 x 258 texels;
+// otherwise 512 x 512, the page in its first rows and columns and its last row and column
+// repeated over the rest, so the mipmaps blend no undefined texels.
+//
+// The bilinear filter at a node's edge, exactly on the interior's first or last texel edge, blends
+// that texel with the border texel beside it, which is the neighbouring page's own texel: both
+// sides of a shared edge show the same colours, as one whole texture would. Mipmap levels from
+// the second down see more than the one-texel border and may differ slightly across the edge.
+class TexturePageTextures {
+public:
+    // Needs a current GL context; powerOfTwoOnly forces the padded textures (else chosen from the
+    // context's version and extensions).
+    explicit TexturePageTextures(bool powerOfTwoOnly = false);
+    ~TexturePageTextures();   // deletes every texture; the context must still be current
+    TexturePageTextures(const TexturePageTextures&) = delete;
+    TexturePageTextures& operator=(const TexturePageTextures&) = delete;
+
+    // Deletes the textures of the pages the cache has evicted; call once a frame before drawing.
+    void dropEvicted(TexturePageCache& cache);
+
+    // The texture to draw node with: the cache's lookup (the node's page, or its nearest made
+    // ancestor; the node's page asked for when it is not made), uploaded now when it has no
+    // texture yet. Leaves the texture bound when found. Never waits for a page.
+    PageTexture textureFor(TexturePageCache& cache, const TexturePageKey& node);
+
+    int textureSide() const { return side; }
+    size_t textureCount() const { return names.size(); }
+
+private:
+    GLuint upload(const std::vector<uint8_t>& page);
+
+    int side = kTexturePageSide;
+    GLint wrap = 0;
+    std::map<TexturePageKey, GLuint> names;
+};
+
+// Loads the transform into the texture matrix (the matrix mode is restored afterwards), so that
+// texture coordinates given as sample positions (x, y) land on the page; for vertices whose
+// texture coordinates are fractions of the map instead, multiply the scales by the map's width
+// and depth first.
+void loadPageTextureMatrix(const PageTextureTransform& transform);
