@@ -207,4 +207,52 @@ TEST(TexturePages, RefusesWhatItCannotMakeExactly) {
     EXPECT_EQ(bytes, std::vector<uint8_t>(kTexturePageBytes, 7));
 }
 
+// Where sample positions land on a page's texture, in texels of the texture: the interior's first
+// edge one texel in, four texels a sample at level 0, half as many a level up.
+TEST(TexturePages, TransformPlacesSamplesOnThePagesTexels) {
+    struct Case {
+        TexturePageKey page;
+        int side;
+        float x, y;
+        float s, t;   // in texels
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 258, 0.0f, 0.0f, 1.0f, 1.0f},
+        {{0, 0, 0}, 258, 64.0f, 0.25f, 257.0f, 2.0f},
+        {{0, 3, 1}, 258, 192.0f, 64.0f, 1.0f, 1.0f},
+        {{1, 1, 0}, 258, 128.0f, 8.0f, 1.0f, 17.0f},
+        {{1, 1, 0}, 258, 192.0f, 0.0f, 129.0f, 1.0f},   // a level-0 node's place in its parent
+        {{2, 0, 0}, 512, 256.0f, 128.0f, 257.0f, 129.0f},
+        {{6, 0, 0}, 512, 4096.0f, 2048.0f, 257.0f, 129.0f},
+    };
+    for (const Case& c : cases) {
+        const PageTextureTransform transform = pageTextureTransform(c.page, c.side);
+        EXPECT_NEAR((transform.scaleS * c.x + transform.offsetS) * c.side, c.s, 1e-3) << c.page.level << " " << c.x;
+        EXPECT_NEAR((transform.scaleT * c.y + transform.offsetT) * c.side, c.t, 1e-3) << c.page.level << " " << c.y;
+    }
+}
+
+TEST(TexturePages, HalvingAveragesTwoByTwoTexels) {
+    struct Case {
+        int width, height;
+        std::vector<uint8_t> texels;   // one channel, copied to all three
+        std::vector<uint8_t> halved;
+    };
+    const Case cases[] = {
+        {2, 2, {0, 1, 2, 2}, {1}},                        // 5 / 4 rounds to 1
+        {2, 2, {10, 20, 30, 41}, {25}},                   // 101 / 4 = 25.25
+        {3, 2, {0, 4, 255, 8, 12, 255}, {6}},             // the odd last column left out
+        {4, 1, {0, 10, 200, 255}, {5, 228}},              // a side of 1: pairs along the other
+        {1, 1, {77}, {77}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> rgb, out(c.halved.size() * 3);
+        for (uint8_t value : c.texels) rgb.insert(rgb.end(), {value, value, value});
+        halveTexels(rgb.data(), c.width, c.height, out.data());
+        for (size_t k = 0; k < c.halved.size(); ++k)
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(out[k * 3 + size_t(channel)], c.halved[k]) << c.width << " x " << c.height << " at " << k;
+    }
+}
+
 }  // namespace
