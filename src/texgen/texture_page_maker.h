@@ -1,5 +1,6 @@
-// Makes the texture pages a cache asks for on a thread of its own, each page's rows shared out
-// over the worker pool, so that a frame never waits for one.
+// Makes the texture pages a cache asks for on threads of its own, each thread one page at a time
+// on its own (a page is too small to share out: waking the pool's threads costs about as much as
+// making it), so that a frame never waits for one.
 #pragma once
 
 #include "terrain/height_field.h"
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -17,17 +19,19 @@
 
 class TexturePageMaker {
 public:
-    // The generator and field must outlive the maker. pagesInFlight: the most pages taken from
-    // the cache and not yet handed back (at least 1).
+    // The generator and field must outlive the maker. threads: how many pages are made at once
+    // (0: all hardware threads); options.threadCount is not used, each page being made on one.
+    // pagesInFlight: the most pages taken from the cache and not yet handed back (at least
+    // threads; 0: twice threads).
     TexturePageMaker(const TerrainTextureGenerator& generator, const HeightField& field,
-                     const TexturePageOptions& options, unsigned pagesInFlight = 2);
-    ~TexturePageMaker();   // drops the pages not made yet and joins the thread
+                     const TexturePageOptions& options, unsigned threads = 1, unsigned pagesInFlight = 0);
+    ~TexturePageMaker();   // drops the pages not made yet and joins the threads
     TexturePageMaker(const TexturePageMaker&) = delete;
     TexturePageMaker& operator=(const TexturePageMaker&) = delete;
 
     // The frame's exchange, without waiting for any page: the pages made since the last call are
-    // stored in the cache (in the order they were taken), and requests are taken from it while
-    // fewer than pagesInFlight are out.
+    // stored in the cache in the order they were taken (one that is made waits for those taken
+    // before it), and requests are taken from it while fewer than pagesInFlight are out.
     void exchange(TexturePageCache& cache);
 
     // Waits until every page taken has been made (made, not yet stored: the next exchange stores
@@ -39,15 +43,18 @@ private:
 
     const TerrainTextureGenerator& generator;
     const HeightField& field;
-    const TexturePageOptions options;
-    const unsigned pagesInFlight;
+    TexturePageOptions options;
+    unsigned pagesInFlight = 0;
     std::mutex mutex;
-    std::condition_variable wake;   // the thread: work to do or stop
+    std::condition_variable wake;   // the threads: work to do or stop
     std::condition_variable idle;   // waitUntilIdle: nothing queued or being made
-    std::deque<TexturePageKey> queued;
-    bool busy = false;
-    std::vector<std::pair<TexturePageKey, TexturePageImage>> made;   // an empty image: could not be made
-    unsigned outstanding = 0;   // taken from the cache and not handed back
+    // Requests by the order they were taken in: queued, then being made, then made (an empty
+    // image: it could not be made) until the exchange stores them.
+    std::deque<std::pair<uint64_t, TexturePageKey>> queued;
+    unsigned busy = 0;
+    std::map<uint64_t, std::pair<TexturePageKey, TexturePageImage>> made;
+    uint64_t nextTaken = 0;    // the order number of the next request taken
+    uint64_t nextStored = 0;   // of the next page to store
     bool stopping = false;
-    std::thread thread;
+    std::vector<std::thread> threads;
 };

@@ -17,9 +17,9 @@
 namespace {
 
 constexpr int kLargestLevel = 20;
-// Rows a worker claims at a time: consecutive rows share their sample rows, and a page's 258 rows
-// still go round fifteen threads twice.
-constexpr int kBandRows = 8;
+// The fewest rows a worker claims at a time: the first row of a band computes three sample rows,
+// the others one each.
+constexpr int kSmallestBandRows = 8;
 
 bool fieldPageable(const HeightField& field) {
     return field.width >= 1 && field.depth >= 1 && field.width <= kLargestPagedMapSide &&
@@ -36,9 +36,12 @@ void synthesizeRectangle(uint8_t* out, size_t rowStride, const TerrainTextureGen
     const GenerationPlan plan = makePlan(generator, field, sampling, planColumns);
     const RowKernel kernel = resolveRowKernel(options.kernel);
     const Vec3 light = options.light;
-    const int bands = (rows + kBandRows - 1) / kBandRows;
     unsigned workerCount = options.threadCount != 0 ? options.threadCount : std::thread::hardware_concurrency();
-    workerCount = std::clamp(workerCount, 1u, unsigned(bands));
+    workerCount = std::clamp(workerCount, 1u, unsigned((rows + kSmallestBandRows - 1) / kSmallestBandRows));
+    // Two bands a worker, so that a worker held up leaves half its share to the others, and no
+    // smaller than kSmallestBandRows rows.
+    const int bandRows = std::max(kSmallestBandRows, (rows + 2 * int(workerCount) - 1) / (2 * int(workerCount)));
+    const int bands = (rows + bandRows - 1) / bandRows;
 
     // A worker takes the next band of rows until none is left; every texel depends only on the
     // plan, so the bytes are the same whoever shades them. A worker that cannot get its scratch
@@ -53,8 +56,8 @@ void synthesizeRectangle(uint8_t* out, size_t rowStride, const TerrainTextureGen
             for (;;) {
                 const int band = nextBand.fetch_add(1, std::memory_order_relaxed);
                 if (band >= bands) break;
-                const int last = std::min(rows, (band + 1) * kBandRows);
-                for (int i = band * kBandRows; i < last; ++i) {
+                const int last = std::min(rows, (band + 1) * bandRows);
+                for (int i = band * bandRows; i < last; ++i) {
                     worker.shadeRow(i, light, row.data());
                     std::memcpy(out + size_t(i) * rowStride, row.data(), rowBytes);
                 }
@@ -63,7 +66,10 @@ void synthesizeRectangle(uint8_t* out, size_t rowStride, const TerrainTextureGen
         } catch (const std::bad_alloc&) {
         }
     };
-    WorkerPool::shared().run(workerCount, work);
+    // One worker works on the calling thread alone: the pool serves one run at a time, and page
+    // makers on threads of their own must not wait for one another there.
+    if (workerCount == 1) work(0);
+    else WorkerPool::shared().run(workerCount, work);
     if (bandsDone.load() != bands) throw std::bad_alloc();
 }
 

@@ -152,7 +152,7 @@ TEST(TexturePageMaker, MakesTheRequestedPagesWithoutHoldingUpTheFrame) {
     TexturePageOptions options;
     options.threadCount = 4;
     TexturePageCache cache(kDefaultTextureCacheBytes, texturePageLayout(100, 70).topLevel);
-    TexturePageMaker maker(generator, field, options, 2);
+    TexturePageMaker maker(generator, field, options, 3, 2);
     const TexturePageKey keys[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     cache.beginFrame();
     for (const TexturePageKey& key : keys) EXPECT_FALSE(cache.lookup(key).found);
