@@ -75,7 +75,8 @@ void BM_TexturePageMaker(benchmark::State& state) {
     state.counters["pages_per_second"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
     state.counters["texels_per_second"] =
         benchmark::Counter(pages * kTexturePageSide * kTexturePageSide, benchmark::Counter::kIsRate);
-    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads") + ", level 0, tiles made in memory");
+    state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+                   ", level 0, tiles made in memory");
 }
 
 BENCHMARK(BM_TexturePageMaker)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

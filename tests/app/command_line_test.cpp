@@ -605,7 +605,8 @@ TEST(TexgenHelp, ShowsItsArgumentsOptionsAndStatuses) {
     expectReadableLines(help);
     expectReadableLines(texgenUsageText());
     EXPECT_EQ(help.rfind("usage: terrain-texgen [OPTIONS] [HEIGHTMAP [OUTPUT]]\n", 0), 0u);
-    const char* const shown[] = {"--threads N", "--height-range LOW HIGH", "--full-density", "--region X Y W H", "-h, --help", "--version", "img.raw",
+    const char* const shown[] = {"--threads N", "--height-range LOW HIGH", "--full-density", "--region X Y W H",
+                                 "-h, --help", "--version", "img.raw",
                                  ".tga", ".png", "heightmap/Four Big Mountains.tga", "textures/",
                                  "../share/heightmapped-terrain/textures/", "Exit status"};
     for (const char* text : shown) EXPECT_NE(help.find(text), std::string::npos) << text;

@@ -258,7 +258,9 @@ TEST_F(TerrainTexgen, FullDensityWritesTheVirtualTextureOrARegionOfIt) {
     const Picture picture = mountains(150, 90, 16);
     writeFile("map.png", pngOf(picture));
     ASSERT_EQ(runTexgen({"--full-density", "map.png", "full.raw"}), 0);
-    ASSERT_EQ(runTexgen({"map.png", "region.raw", "--full-density", "--threads", "3", "--region", "37", "11", "100", "50"}), 0);
+    ASSERT_EQ(runTexgen({"map.png", "region.raw", "--full-density", "--threads", "3", "--region", "37", "11", "100",
+                         "50"}),
+              0);
     ASSERT_EQ(runTexgen({"--full-density", "--region", "37", "11", "100", "50", "map.png", "region.tga"}), 0);
 
     TerrainTextureGenerator generator;
