@@ -104,10 +104,11 @@ struct TexturePageOptions {
 // Writes page key of the field's virtual texture into out, kTexturePageBytes: kTexturePageSide
 // rows of kTexturePageSide texels, R, G, B each, the border row first; row r, column c is the
 // level's texel (256 key.x - 1 + c, 256 key.y - 1 + r). The rows are shared out over the worker
-// pool; the bytes depend neither on the thread count nor on the kernel. Any key with a level of 0
-// to 20 is made (pages outside the map show the wrapped rule); returns false, writing nothing,
-// for a field wider or deeper than kLargestPagedMapSide or a level outside 0..20. Throws
-// std::bad_alloc when no worker can get its scratch memory.
+// pool; the bytes depend neither on the thread count nor on the kernel. Keys of a level of 0 to
+// 20 are made from page -1 to one past the level's last page on each axis (pages outside the map
+// show the wrapped rule); returns false, writing nothing, for other keys and for a field wider or
+// deeper than kLargestPagedMapSide. Throws std::bad_alloc when no worker can get its scratch
+// memory.
 bool synthesizeTexturePage(uint8_t* out, const TerrainTextureGenerator& generator, const HeightField& field,
                            const TexturePageKey& key, const TexturePageOptions& options = TexturePageOptions());
 
