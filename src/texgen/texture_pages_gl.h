@@ -63,5 +63,6 @@ private:
 // Loads the transform into the texture matrix (the matrix mode is restored afterwards), so that
 // texture coordinates given as sample positions (x, y) land on the page; for vertices whose
 // texture coordinates are fractions of the map instead, multiply the scales by the map's width
-// and depth first.
+// and depth first. The texture matrix stays loaded: the draw sets it back to the identity once
+// its textured nodes are drawn.
 void loadPageTextureMatrix(const PageTextureTransform& transform);
