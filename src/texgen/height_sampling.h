@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr float kSampleStep = 0.25f;        // sample units per texel, both axes
 constexpr float kHeightNormaliser = 40.0f;  // stored heights are divided by this before blending
 
 // A field the sampler can read: at least one sample and all width x depth heights present.
