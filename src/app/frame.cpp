@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -115,7 +116,7 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     // its parent drawn meanwhile.
     ChunkCache& cache = *chunked.cache;
     cache.collectFinished();
-    const ChunkSelection selection =
+    ChunkSelection selection =
         selectChunksForView(chunked.terrain, view, levelOfDetail, [&cache](int node) { return cache.find(node); });
     cache.request(selection.wanted);
     const double pixelsPerUnit = errorPixelsPerUnit(levelOfDetail);
@@ -125,6 +126,7 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     }
     chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
     cache.endFrame();
+    chunked.lastSelection = std::move(selection);
 }
 
 ClipPlanes clipPlanes(const Viewer& viewer) {

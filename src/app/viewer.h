@@ -37,6 +37,9 @@ struct ChunkedTerrainState {
     double errorBound = 0.0;   // pixels: the latest frame's bound (written by the frame), 0 before it
     // What the latest frame drew of the terrain, for benchmarks and tests; not shown on screen.
     ChunkDrawStatistics lastFrame;
+    // The nodes the latest frame drew and their arrays as drawn (morphed), valid until the next
+    // frame; for benchmarks and tests.
+    ChunkSelection lastSelection;
 };
 
 // Flying over a named heightmap: the frame's clip planes follow the eye, the sun stays put in the
@@ -51,7 +54,7 @@ struct FlightState {
 // Each member has one writer:
 //  - settings, heightField, textureSampling, waterPlacement, chunked: the process entry, before
 //    the first scene set-up (Esc releases the height field); flight too, by startFlying; chunked's
-//    errorBound and lastFrame: the frame;
+//    errorBound, cache, lastFrame and lastSelection: the frame;
 //  - camera: the input callbacks (speeds, drag, mode, a flight's keys), the frame (motion), each
 //    scene set-up of the default scene and the demo (the eye height) and startFlying (a named
 //    map's start view);
