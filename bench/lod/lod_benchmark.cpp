@@ -1,27 +1,39 @@
-// Frames per second of the chunked terrain beside the single display list, in the same run and
-// the same offscreen 640 x 480 context (Mesa's surfaceless EGL, no window system), for square
-// heightmaps of synthetic mountains. The frame is the viewer's, drawn by the viewer's own code on
-// a Viewer record: its light and enables, reshape's perspective, the frame's look-at, a clear,
-// drawTerrain (the chunks, with their per-frame figures) or the list, and a read-back of one pixel
-// to wait for the picture. Also times building each path and, with --memory, the peak resident
-// memory of the chunked path alone.
+// Frames per second of the quadtree of chunks beside the single display list, in the same run and
+// the same offscreen context (Mesa's surfaceless EGL, no window system; 640 x 480 unless
+// --viewport says otherwise), for square heightmaps. The frame is the viewer's, drawn by the
+// viewer's own code on a Viewer record: its light and enables, reshape's perspective, the frame's
+// look-at, a clear, drawTerrain (the quadtree, its arrays built on demand, morphed, with their
+// per-frame figures) or the list, and a read-back of one pixel to wait for the picture. Views
+// stand still once the frames ask for no more nodes; the flight moves at the arrow keys' default
+// speed (one unit a frame at 60 frames a second) and never waits for a build. The largest vertex
+// jump is how far, in pixels, the drawn surface moves at any vertex of two consecutive frames
+// when both are projected with the later frame's camera: what the levels' changes move.
+// Also times building the tree and the first frame and, with --memory, the peak resident memory
+// of the quadtree path alone.
 //
-// The maps: the default data's smooth mountains, and a rough map made as an outside tool makes
-// one (midpoint displacement with a random offset at every sample, 8-bit grey). Each frame's error
-// bound is the viewer's: chosen under the default triangle budget, or as the options say.
+// The maps: the default data's smooth mountains; a rough map made as an outside tool makes one
+// (midpoint displacement with a random offset at every sample, 8-bit grey); mirrored copies of
+// the default heightmap (alternately flipped so that neighbours meet, the middle one the default
+// map itself, where the start eye looks). Up to 8192 a map goes through an 8-bit TGA and the
+// loader; beyond, it is made in memory at 16-bit grey precision (mountains and mirrored only).
+// Each frame's error bound is the viewer's: chosen under the default triangle budget, or as the
+// options say. The single list runs up to 4096.
 //
-//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--no-single-list] [--maps mountains,rough]
-//                 [--map-file FILE] [--triangle-budget N | --max-pixel-error P]
+//   lod-benchmark [--sizes 1024,2048,4096] [--seconds S] [--no-single-list] [--maps mountains,rough,mirrored]
+//                 [--map-file FILE] [--triangle-budget N | --max-pixel-error P] [--viewport WxH]
 // (--map-file adds a square heightmap made by another tool, such as ImageMagick's
 //  `convert -size 4096x4096 plasma:fractal -colorspace gray -depth 8 FILE.png`.)
-//   lod-benchmark --memory SIDE [--colours]   (a 32-bit map: colours as well as heights)
+//   lod-benchmark --memory SIDE [--colours] [--maps NAME]   (a 32-bit map: colours as well as heights)
 //   lod-benchmark --picture FILE.ppm [--sizes SIDE]   (the levels tinted, the whole map from above)
+//   lod-benchmark --write-map FILE.tga [--maps NAME] [--sizes SIDE]   (the map for the viewer, up to 8192)
 #include "app/frame.h"
 #include "app/viewer.h"
 #include "image/tga_writer.h"
 #include "make-default-data/noise.h"
 #include "support/offscreen_framebuffer.h"
 #include "support/offscreen_gl.h"
+#include "parallel/worker_pool.h"
+#include "terrain/chunk_cache.h"
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
 #include "terrain/error_bound.h"
@@ -44,8 +56,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <unordered_map>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -53,8 +68,9 @@
 
 namespace {
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
+int gFrameWidth = 640;    // the viewport, --viewport
+int gFrameHeight = 480;
+std::string gDefaultMapPath;   // the default heightmap, beside the benchmark's build
 
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -128,60 +144,123 @@ std::vector<double> roughHeights(int side) {
     return cropped;
 }
 
-// Writes an uncompressed TGA of the mountains with the project's writer: 8-bit grey (image type
-// 3), or with colours 32-bit (type 2: the colour, then the height in the alpha byte).
-bool writeMountainMap(const std::string& path, int side, bool colours, bool rough = false) {
-    const std::vector<double> roughness = rough ? roughHeights(side) : std::vector<double>();
-    auto sample = [&](int column, int row) {
-        return rough ? roughness[size_t(row) * size_t(side) + size_t(column)] : mountains(side, column, row);
+// The mirrored map's 8-bit samples: copies of the default heightmap (side x side samples), every
+// other one flipped across each axis so that neighbours meet along their common edge, placed so
+// that the copy around the map's centre is the default map itself, unflipped.
+bool mirroredSamples(int side, std::vector<uint8_t>& samples) {
+    HeightField source;
+    if (loadHeightmap(gDefaultMapPath.c_str(), source) != HeightmapStatus::Ok) {
+        std::fprintf(stderr, "cannot load the default heightmap '%s'\n", gDefaultMapPath.c_str());
+        return false;
+    }
+    // The loader gives the 8-bit values as heights; copies are indexed in the source's samples.
+    const int copy = source.width;
+    if (source.depth != copy) return false;
+    auto fold = [copy](int offset) {   // offset from the middle copy's first sample
+        const int index = offset >= 0 ? offset / copy : -((-offset + copy - 1) / copy);
+        const int within = offset - index * copy;
+        return index % 2 == 0 ? within : copy - 1 - within;
     };
-    double lowHigh[2] = {1e300, -1e300};
-    // The range from a sparse grid first, then the bytes.
-    for (int row = 0; row < side; row += 7) {
-        for (int column = 0; column < side; column += 7) {
-            const double h = sample(column, row);
-            lowHigh[0] = std::min(lowHigh[0], h);
-            lowHigh[1] = std::max(lowHigh[1], h);
+    const int first = side / 2 - copy / 2;
+    samples.resize(size_t(side) * size_t(side));
+    for (int row = 0; row < side; ++row) {
+        const int sourceRow = fold(row - first);
+        for (int column = 0; column < side; ++column) {
+            const float h = source.heights[size_t(sourceRow) * size_t(copy) + size_t(fold(column - first))];
+            samples[size_t(row) * size_t(side) + size_t(column)] = uint8_t(std::clamp(h, 0.0f, 255.0f));
         }
     }
+    return true;
+}
+
+// Writes an uncompressed TGA of the named map with the project's writer: 8-bit grey (image type
+// 3), or with colours 32-bit (type 2: the colour, then the height in the alpha byte).
+bool writeMap(const std::string& path, const std::string& name, int side, bool colours) {
     const size_t bytes = colours ? 4 : 1;
-    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * bytes);   // bottom row first, as the writer takes them
-    for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) {
-            const double t = (sample(column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
-            const uint8_t height = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
-            uint8_t* pixel = &pixels[(size_t(row) * size_t(side) + size_t(column)) * bytes];
-            pixel[bytes - 1] = height;
-            if (colours) {
-                pixel[0] = uint8_t(60 + height / 2);
-                pixel[1] = uint8_t(200 - height / 2);
-                pixel[2] = uint8_t(80 + height / 4);
+    std::vector<uint8_t> heights;
+    if (name == "mirrored") {
+        if (!mirroredSamples(side, heights)) return false;
+    } else {
+        const bool rough = name == "rough";
+        const std::vector<double> roughness = rough ? roughHeights(side) : std::vector<double>();
+        auto sample = [&](int column, int row) {
+            return rough ? roughness[size_t(row) * size_t(side) + size_t(column)] : mountains(side, column, row);
+        };
+        double lowHigh[2] = {1e300, -1e300};
+        // The range from a sparse grid first, then the bytes.
+        for (int row = 0; row < side; row += 7) {
+            for (int column = 0; column < side; column += 7) {
+                const double h = sample(column, row);
+                lowHigh[0] = std::min(lowHigh[0], h);
+                lowHigh[1] = std::max(lowHigh[1], h);
             }
+        }
+        heights.resize(size_t(side) * size_t(side));
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                const double t = (sample(column, row) - lowHigh[0]) / (lowHigh[1] - lowHigh[0]);
+                heights[size_t(row) * size_t(side) + size_t(column)] = uint8_t(std::clamp(t * 255.0 + 0.5, 0.0, 255.0));
+            }
+        }
+    }
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * bytes);   // bottom row first, as the writer takes them
+    for (size_t k = 0; k < heights.size(); ++k) {
+        uint8_t* pixel = &pixels[k * bytes];
+        const uint8_t height = heights[k];
+        pixel[bytes - 1] = height;
+        if (colours) {
+            pixel[0] = uint8_t(60 + height / 2);
+            pixel[1] = uint8_t(200 - height / 2);
+            pixel[2] = uint8_t(80 + height / 4);
         }
     }
     return writeTga(path.c_str(), side, side, int(8 * bytes), std::move(pixels)) == TgaWriteStatus::Ok;
 }
 
-// The map as the viewer gets it: loaded with normals, rescaled to 0..40 (which prints its line).
-bool loadMountainField(HeightField& field, int side, bool colours = false, bool rough = false) {
+// A map too large for the loaders, made in memory: heights at 16-bit grey precision, rows shared
+// out over the worker pool.
+bool makeLargeField(HeightField& field, const std::string& name, int side) {
+    std::vector<uint8_t> mirrored;
+    if (name == "mirrored" && !mirroredSamples(side, mirrored)) return false;
+    if (name != "mirrored" && name != "mountains") return false;
+    field = HeightField();
+    field.width = side;
+    field.depth = side;
+    field.heights.resize(size_t(side) * size_t(side));
+    std::atomic<int> nextRow{0};
+    WorkerPool::shared().run(std::max(1u, std::thread::hardware_concurrency()), [&](unsigned) {
+        for (int row = nextRow++; row < side; row = nextRow++) {
+            for (int column = 0; column < side; ++column) {
+                const size_t k = size_t(row) * size_t(side) + size_t(column);
+                // Mountains' noise lies within about -1..1: quantised to 65536 steps over -1.2..1.2.
+                field.heights[k] = name == "mirrored" ? float(mirrored[k]) * 257.0f
+                                                      : float(std::round(std::clamp((mountains(side, column, row) + 1.2) / 2.4, 0.0, 1.0) * 65535.0));
+            }
+        }
+    });
+    scaleHeightField(field, 0.0f, 40.0f);
+    return true;
+}
+
+// The map as the viewer gets it: loaded and rescaled to 0..40 (which prints its line); no
+// normals, which the viewer makes per node for a named map.
+bool loadNamedField(HeightField& field, const std::string& name, int side, bool colours = false) {
+    if (side > 8192) return makeLargeField(field, name, side);
     char path[] = "/tmp/lod-benchmark-XXXXXX";
     const int descriptor = mkstemp(path);
     if (descriptor < 0) return false;
     close(descriptor);
-    bool ok = writeMountainMap(path, side, colours, rough) && loadHeightmap(path, field) == HeightmapStatus::Ok;
+    const bool ok = writeMap(path, name, side, colours) && loadHeightmap(path, field) == HeightmapStatus::Ok;
     std::remove(path);
-    if (ok) {
-        scaleHeightField(field, 0.0f, 40.0f);
-        ok = makeVertexNormals(field);
-    }
+    if (ok) scaleHeightField(field, 0.0f, 40.0f);
     return ok;
 }
 
-// A map made by another tool, loaded, rescaled and lit as the viewer does a named heightmap.
+// A map made by another tool, loaded and rescaled as the viewer does a named heightmap.
 bool loadFileField(HeightField& field, const std::string& path) {
     if (loadHeightmap(path.c_str(), field) != HeightmapStatus::Ok) return false;
     scaleHeightField(field, 0.0f, 40.0f);
-    return makeVertexNormals(field);
+    return true;
 }
 
 // ---- GL: a 640 x 480 framebuffer, a texture, the viewer's scene state --------------------------
@@ -211,7 +290,7 @@ GLuint makeTexture() {
 }
 
 void setUpScene() {
-    glViewport(0, 0, kFrameWidth, kFrameHeight);
+    glViewport(0, 0, gFrameWidth, gFrameHeight);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
@@ -266,7 +345,7 @@ ViewParameters beginFrame(const Camera& camera, float aspectRatio, double farPla
 
 void endFrame() {
     GLubyte pixel[4];
-    glReadPixels(kFrameWidth / 2, kFrameHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glReadPixels(gFrameWidth / 2, gFrameHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
 }
 
 struct Rate {
@@ -275,6 +354,7 @@ struct Rate {
     int chunks = 0;
     int drawCalls = 0;
     double bound = 0.0;
+    double jump = 0.0;   // pixels, the largest vertex jump between consecutive frames
 };
 
 // Frames for at least the given time (and at least 3), after one frame of warm-up.
@@ -302,6 +382,7 @@ struct Options {
     std::string mapFile;
     std::vector<std::string> maps = {"mountains", "rough"};
     ErrorBoundSettings errorBound;
+    int flightFrames = 300;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -340,6 +421,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.errorBound.triangleBudget = std::atoll(argv[++k]);
         } else if (option == "--max-pixel-error" && hasValue) {
             options.errorBound.fixedBound = std::atof(argv[++k]);
+        } else if (option == "--viewport" && hasValue) {
+            if (std::sscanf(argv[++k], "%dx%d", &gFrameWidth, &gFrameHeight) != 2) return false;
+        } else if (option == "--flight-frames" && hasValue) {
+            options.flightFrames = std::atoi(argv[++k]);
         } else if (option == "--write-map" && hasValue) {
             options.mapFile = argv[++k];
         } else {
@@ -347,19 +432,20 @@ bool parseOptions(int argc, char** argv, Options& options) {
         }
     }
     for (int side : options.sizes) {
-        if (side < 2 || side > 8192) return false;
+        if (side < 2 || side > 16384) return false;
     }
     for (const std::string& map : options.maps) {
-        if (map != "mountains" && map != "rough" && map.rfind("file:", 0) != 0) return false;
+        if (map != "mountains" && map != "rough" && map != "mirrored" && map.rfind("file:", 0) != 0) return false;
     }
-    return options.memorySide == 0 || (options.memorySide >= 2 && options.memorySide <= 8192);
+    if (gFrameWidth < 16 || gFrameHeight < 16 || gFrameWidth > 8192 || gFrameHeight > 8192) return false;
+    return options.memorySide == 0 || (options.memorySide >= 2 && options.memorySide <= 16384);
 }
 
-// The viewer with the map as a named heightmap: its chunks built, and reshape's perspective (whose
-// far plane reaches the whole map) set for the 640 x 480 frame.
+// The viewer with the map as a named heightmap: its quadtree and kept levels built, and
+// reshape's perspective (whose far plane reaches the whole map) set for the frame.
 bool setUpViewer(Viewer& viewer, bool tintLevels, const ErrorBoundSettings& errorBound = ErrorBoundSettings()) {
     if (useChunkedTerrain(viewer, tintLevels, errorBound) != ChunkedTerrainStatus::Ok) return false;
-    reshape(viewer, kFrameWidth, kFrameHeight);
+    reshape(viewer, gFrameWidth, gFrameHeight);
     return true;
 }
 
@@ -375,45 +461,182 @@ Rate chunkedFrame(Viewer& viewer, const Scene& scene) {
     return rate;
 }
 
-// Peak memory of the chunked path alone: load, build, draw every view.
+// Frames, each after the builds the one before asked for, until a frame asks for none: the
+// view as it stands once everything it needs is built.
+void settle(Viewer& viewer, const Scene& scene) {
+    for (int frame = 0; frame < 64; ++frame) {
+        chunkedFrame(viewer, scene);
+        if (viewer.chunked.lastSelection.wanted.empty()) return;
+        viewer.chunked.cache->waitForBuilds();
+    }
+}
+
+// ---- The largest vertex jump between two frames -------------------------------------------
+
+// What a frame drew: its view, and for each drawn node the heights of its grid points as drawn.
+struct DrawnSurface {
+    ViewParameters view;
+    std::unordered_map<int, std::vector<float>> heights;   // by node
+    std::vector<int> leafNode;                               // the drawn node over each leaf, or -1
+};
+
+DrawnSurface recordSurface(const Viewer& viewer, const ViewParameters& view) {
+    const ChunkedTerrain& terrain = viewer.chunked.terrain;
+    DrawnSurface surface;
+    surface.view = view;
+    surface.leafNode.assign(size_t(terrain.levelColumns[0]) * size_t(terrain.levelRows[0]), -1);
+    for (const ChunkDraw& draw : viewer.chunked.lastSelection.draws) {
+        const ChunkNode& node = terrain.nodes[size_t(draw.node)];
+        const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+        std::vector<float>& heights = surface.heights[draw.node];
+        for (int k = 0; k < pattern.columns * pattern.rows; ++k)
+            heights.push_back(draw.vertices->vertices[size_t(k) * size_t(terrain.floatsPerVertex) + size_t(terrain.positionOffset) + 1]);
+        const int quads = terrain.chunkQuads;
+        for (int row = node.firstRow / quads; row <= (node.lastRow - 1) / quads; ++row)
+            for (int column = node.firstColumn / quads; column <= (node.lastColumn - 1) / quads; ++column)
+                surface.leafNode[size_t(row) * size_t(terrain.levelColumns[0]) + size_t(column)] = draw.node;
+    }
+    return surface;
+}
+
+// The drawn height at grid point (column, row), or NAN where nothing was drawn: the node's
+// triangles between its kept points, as the strips split each cell.
+double drawnHeight(const ChunkedTerrain& terrain, const DrawnSurface& surface, int column, int row) {
+    const int quads = terrain.chunkQuads;
+    const int leafColumn = std::min(column / quads, terrain.levelColumns[0] - 1), leafRow = std::min(row / quads, terrain.levelRows[0] - 1);
+    const int index = surface.leafNode[size_t(leafRow) * size_t(terrain.levelColumns[0]) + size_t(leafColumn)];
+    if (index < 0) return NAN;
+    const ChunkNode& node = terrain.nodes[size_t(index)];
+    const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+    const std::vector<float>& heights = surface.heights.at(index);
+    const int step = 1 << node.level;
+    auto cell = [step](int p, int first, int last, int count, int& k, double& f) {
+        k = std::min((p - first) / step, count - 2);
+        const int low = first + k * step, high = std::min(low + step, last);
+        f = double(p - low) / double(high - low);
+    };
+    int i = 0, j = 0;
+    double u = 0.0, v = 0.0;
+    cell(column, node.firstColumn, node.lastColumn, pattern.columns, i, u);
+    cell(row, node.firstRow, node.lastRow, pattern.rows, j, v);
+    auto at = [&](int a, int b) { return double(heights[size_t(b) * size_t(pattern.columns) + size_t(a)]); };
+    const double b = at(i, j), d = at(i + 1, j), a = at(i, j + 1), c = at(i + 1, j + 1);
+    if (v >= u) return b + u * (c - a) + v * (a - b);
+    return b + u * (d - b) + v * (c - d);
+}
+
+// The largest distance in pixels, with the later frame's camera, between the two frames' drawn
+// surfaces at the grid points either drew as vertices, where both drew and the later one sees.
+double largestJump(const ChunkedTerrain& terrain, const DrawnSurface& before, const DrawnSurface& after) {
+    const ViewParameters& view = after.view;
+    const Matrix4 matrix = multiplyMatrices(perspectiveMatrix(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane),
+                                            lookAtMatrix(view.eyeX, view.eyeY, view.eyeZ, view.targetX, view.targetY,
+                                                         view.targetZ, view.upX, view.upY, view.upZ));
+    auto project = [&](double x, double y, double z, double& px, double& py) {
+        double clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = matrix.at(r, 0) * x + matrix.at(r, 1) * y + matrix.at(r, 2) * z + matrix.at(r, 3);
+        if (clip[3] <= view.nearPlane) return false;
+        px = clip[0] / clip[3] * gFrameWidth / 2.0;
+        py = clip[1] / clip[3] * gFrameHeight / 2.0;
+        return std::fabs(px) <= gFrameWidth / 2.0 && std::fabs(py) <= gFrameHeight / 2.0;
+    };
+    double largest = 0.0;
+    for (const DrawnSurface* frame : {&before, &after}) {
+        for (const auto& entry : frame->heights) {
+            const ChunkNode& node = terrain.nodes[size_t(entry.first)];
+            const int step = 1 << node.level;
+            for (int row = node.firstRow;; row = std::min(row + step, node.lastRow)) {
+                for (int column = node.firstColumn;; column = std::min(column + step, node.lastColumn)) {
+                    const double first = drawnHeight(terrain, before, column, row), second = drawnHeight(terrain, after, column, row);
+                    if (!std::isnan(first) && !std::isnan(second) && first != second) {
+                        const double x = (static_cast<float>(column) + terrain.left), z = (terrain.top - static_cast<float>(row));
+                        double ax = 0, ay = 0, bx = 0, by = 0;
+                        if (project(x, first, z, ax, ay) && project(x, second, z, bx, by))
+                            largest = std::max(largest, std::hypot(ax - bx, ay - by));
+                    }
+                    if (column == node.lastColumn) break;
+                }
+                if (row == node.lastRow) break;
+            }
+        }
+    }
+    return largest;
+}
+
+// Low over the middle of the south edge, flying north across the map at the default speed, a
+// step of kDefaultFlySpeed / 60 units each frame, the frames never waiting for a build: the
+// frames per second, the figures of the last frame and the largest vertex jump of any two
+// consecutive frames.
+Rate flyAcross(Viewer& viewer, const Scene& scene, int frames) {
+    const HeightField& field = viewer.heightField;
+    const double pitch = 0.1;
+    View view{"flight", {0.0, 60.0, field.depth / 2.0 - 2.0}, {0.0, -std::sin(pitch), -std::cos(pitch)}};
+    placeCamera(viewer.camera, view);
+    settle(viewer, scene);
+    DrawnSurface previous = recordSurface(viewer, frameView(viewer.camera, viewer.windowSize.aspectRatio, clipPlanes(viewer).farPlane));
+    Rate rate;
+    double drawing = 0.0;
+    for (int frame = 0; frame < frames; ++frame) {
+        viewer.camera.eyeZ -= kDefaultFlySpeed / 60.0f;
+        const Clock::time_point start = Clock::now();
+        const Rate drawn = chunkedFrame(viewer, scene);
+        drawing += secondsSince(start);
+        const DrawnSurface current =
+            recordSurface(viewer, frameView(viewer.camera, viewer.windowSize.aspectRatio, clipPlanes(viewer).farPlane));
+        const double jump = largestJump(viewer.chunked.terrain, previous, current);
+        rate = drawn;
+        rate.jump = std::max(rate.jump, jump);
+        previous = current;
+    }
+    rate.jump = std::max(rate.jump, 0.0);
+    rate.framesPerSecond = frames / drawing;
+    return rate;
+}
+
+// Peak memory of the quadtree path alone: load, build, draw every view.
 int measureMemory(const Options& options, GLuint texture) {
     const long before = statusKilobytes("VmHWM:");
     auto viewer = std::make_unique<Viewer>();
-    if (!loadMountainField(viewer->heightField, options.memorySide, options.colours)) return 1;
+    const std::string name = options.maps.front().rfind("file:", 0) == 0 ? "mountains" : options.maps.front();
+    if (!loadNamedField(viewer->heightField, name, options.memorySide, options.colours)) return 1;
+    const long loaded = statusKilobytes("VmHWM:");
     if (!setUpViewer(*viewer, false)) return 1;
     Scene scene;
     scene.terrainTexture = texture;
     for (const View& view : viewsFor(viewer->heightField)) {
         placeCamera(viewer->camera, view);
+        settle(*viewer, scene);
         measure(0.5, [&] { return chunkedFrame(*viewer, scene); });
     }
+    flyAcross(*viewer, scene, options.flightFrames);
     const HeightField& field = viewer->heightField;
     const double samples = double(field.width) * field.depth;
     const long peak = statusKilobytes("VmHWM:");
-    std::printf("%d x %d%s: peak resident memory %.1f MiB in all (%.1f bytes per sample); %.1f MiB before the map "
-                "(GL context and texture), so %.1f bytes per sample for the map, its chunks and the frames\n",
-                field.width, field.depth, field.hasColours() ? " with colours" : "", peak / 1024.0, peak * 1024.0 / samples, before / 1024.0,
-                (peak - before) * 1024.0 / samples);
+    std::printf("%s %d x %d%s: peak resident memory %.1f MiB in all (%.1f bytes per sample); %.1f MiB before the map "
+                "(GL context and texture), so %.1f bytes per sample for the map, its tree, its cache and the frames "
+                "(the map itself %.1f bytes per sample); cache %.1f MiB at the end\n",
+                name.c_str(), field.width, field.depth, field.hasColours() ? " with colours" : "", peak / 1024.0,
+                peak * 1024.0 / samples, before / 1024.0, (peak - before) * 1024.0 / samples,
+                (loaded - before) * 1024.0 / samples, viewer->chunked.cache->bytes() / 1048576.0);
     return 0;
 }
 
 int writePicture(const Options& options, GLuint texture) {
     auto viewer = std::make_unique<Viewer>();
-    const bool rough = options.maps.front() == "rough";
-    if (!loadMountainField(viewer->heightField, options.sizes.front(), false, rough)) return 1;
+    if (!loadNamedField(viewer->heightField, options.maps.front(), options.sizes.front())) return 1;
     if (!setUpViewer(*viewer, true, options.errorBound)) return 1;
     Scene scene;
     scene.terrainTexture = texture;
     placeCamera(viewer->camera, overviewFor(viewer->heightField));
-    chunkedFrame(*viewer, scene);
-    std::vector<uint8_t> pixels(size_t(kFrameWidth) * kFrameHeight * 3);
+    settle(*viewer, scene);
+    std::vector<uint8_t> pixels(size_t(gFrameWidth) * gFrameHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, gFrameWidth, gFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(options.picture.c_str(), "wb"), &std::fclose);
     if (!file) return 1;
-    std::fprintf(file.get(), "P6\n%d %d\n255\n", kFrameWidth, kFrameHeight);
-    for (int row = kFrameHeight - 1; row >= 0; --row) {
-        std::fwrite(&pixels[size_t(row) * kFrameWidth * 3], 1, size_t(kFrameWidth) * 3, file.get());
+    std::fprintf(file.get(), "P6\n%d %d\n255\n", gFrameWidth, gFrameHeight);
+    for (int row = gFrameHeight - 1; row >= 0; --row) {
+        std::fwrite(&pixels[size_t(row) * gFrameWidth * 3], 1, size_t(gFrameWidth) * 3, file.get());
     }
     return 0;
 }
@@ -422,24 +645,27 @@ int writePicture(const Options& options, GLuint texture) {
 
 int main(int argc, char** argv) {
     Options options;
+    const std::string program = argv[0];
+    gDefaultMapPath = program.substr(0, program.find_last_of('/') + 1) + "heightmap/Four Big Mountains.tga";
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--no-single-list] [--maps mountains,rough] "
-                             "[--map-file FILE] [--triangle-budget N | --max-pixel-error P] "
-                             "[--memory SIDE] [--colours] [--picture FILE.ppm] [--write-map FILE.tga]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--sizes A,B,...] [--seconds S] [--no-single-list] [--maps mountains,rough,mirrored] "
+                             "[--map-file FILE] [--triangle-budget N | --max-pixel-error P] [--viewport WxH] "
+                             "[--flight-frames N] [--memory SIDE] [--colours] [--picture FILE.ppm] [--write-map FILE.tga]\n",
+                     argv[0]);
         return 2;
     }
     if (!options.mapFile.empty()) {
-        const bool rough = options.maps.front() == "rough";
-        if (writeMountainMap(options.mapFile, options.sizes.front(), options.colours, rough)) return 0;
+        if (options.sizes.front() <= 8192 && writeMap(options.mapFile, options.maps.front(), options.sizes.front(), options.colours))
+            return 0;
         std::fprintf(stderr, "cannot write %s\n", options.mapFile.c_str());
         return 1;
     }
     test_support::OffscreenGl gl;
-    if (!gl.ready() || !bindOffscreenFramebuffer(kFrameWidth, kFrameHeight)) {
-        std::fprintf(stderr, "no offscreen GL: %s\n", gl.ready() ? "no 640 x 480 framebuffer" : gl.why().c_str());
+    if (!gl.ready() || !bindOffscreenFramebuffer(gFrameWidth, gFrameHeight)) {
+        std::fprintf(stderr, "no offscreen GL: %s\n", gl.ready() ? "no framebuffer of that size" : gl.why().c_str());
         return 1;
     }
-    std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("renderer: %s, %d x %d\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), gFrameWidth, gFrameHeight);
     setUpScene();
     const GLuint texture = makeTexture();
     if (options.memorySide > 0) return measureMemory(options, texture);
@@ -451,8 +677,8 @@ int main(int argc, char** argv) {
         std::printf("error bound: chosen per frame under a budget of %lld triangles\n",
                     static_cast<long long>(options.errorBound.triangleBudget));
     }
-    std::printf("\n| map | side | view | single list: fps | triangles | chunked: fps | triangles | draw calls | chunks "
-                "| bound (px) | fps ratio | triangle ratio |\n");
+    std::printf("\n| map | side | view | single list: fps | triangles | quadtree: fps | triangles | draw calls | nodes "
+                "| bound (px) | largest jump (px) | fps ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> builds;
     for (const std::string& mapName : options.maps)
@@ -460,11 +686,12 @@ int main(int argc, char** argv) {
         // A map file has its own size: it runs once, its name shown without its folder.
         const bool fromFile = mapName.rfind("file:", 0) == 0;
         if (fromFile && listedSide != options.sizes.front()) continue;
+        if (mapName == "rough" && listedSide > 8192) continue;
         const std::string map = fromFile ? mapName.substr(mapName.find_last_of("/:") + 1) : mapName;
         auto viewer = std::make_unique<Viewer>();
         HeightField& heightField = viewer->heightField;
         const bool loaded = fromFile ? loadFileField(heightField, mapName.substr(5))
-                                     : loadMountainField(heightField, listedSide, false, mapName == "rough");
+                                     : loadNamedField(heightField, mapName, listedSide);
         if (!loaded || heightField.width != heightField.depth) {
             std::fprintf(stderr, "cannot load %s as a square map\n", mapName.c_str());
             return 1;
@@ -472,40 +699,63 @@ int main(int argc, char** argv) {
         const int side = heightField.width;
         const double samples = double(side) * side;
 
+        Scene scene;
+        scene.terrainTexture = texture;
         Clock::time_point start = Clock::now();
         if (!setUpViewer(*viewer, false, options.errorBound)) return 1;
-        const double chunkSeconds = secondsSince(start);
+        const double treeSeconds = secondsSince(start);
+        start = Clock::now();
+        {
+            const std::vector<View> views = viewsFor(heightField);
+            placeCamera(viewer->camera, views.front());
+            chunkedFrame(*viewer, scene);
+        }
+        const double firstFrameSeconds = secondsSince(start);
         start = Clock::now();
         {
             ChunkedTerrain oneThread;
             buildChunkedTerrain(heightField, 0, 0, 0, oneThread, kChunkQuads, 1);
         }
-        const double chunkOneThreadSeconds = secondsSince(start);
+        const double treeOneThreadSeconds = secondsSince(start);
 
+        // The single list, with the whole field's normals it needs, up to 4096.
         GLuint list = 0;
         double listSeconds = 0;
-        if (options.singleList) {
+        const bool singleList = options.singleList && side <= 4096;
+        if (singleList) {
             start = Clock::now();
+            makeVertexNormals(heightField);
             list = compileTerrainList(heightField, texture, 0, 0, 0).list;
             glFinish();
             listSeconds = secondsSince(start);
+            std::vector<Vec3>().swap(heightField.normals);
         }
         char line[400];
         std::snprintf(line, sizeof line,
-                      "| %s | %d | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) |",
-                      map.c_str(), side, listSeconds, listSeconds * 1e9 / samples, chunkSeconds, chunkSeconds * 1e9 / samples,
-                      chunkOneThreadSeconds, chunkOneThreadSeconds * 1e9 / samples);
+                      "| %s | %d | %s | %.2f s (%.0f ns per sample) | %.2f s (%.0f ns per sample) | %.3f s |",
+                      map.c_str(), side, singleList ? (std::to_string(listSeconds) + " s").c_str() : "-", treeSeconds,
+                      treeSeconds * 1e9 / samples, treeOneThreadSeconds, treeOneThreadSeconds * 1e9 / samples,
+                      firstFrameSeconds);
         builds.push_back(line);
 
         // Both paths under the same perspective, the named map's, whose far plane reaches the
         // whole map (the single list at the default scene's 1000 would draw less of it).
-        Scene scene;
-        scene.terrainTexture = texture;
         const int64_t listTriangles = int64_t(side - 1) * (2 * int64_t(side) - 2);
+        auto row = [&](const char* name, const Rate& single, const Rate& chunked) {
+            std::printf("| %s | %d | %s | %s | %s | %.1f | %lld | %d | %d | %.2f | %.2f | %s |\n", map.c_str(), side, name,
+                        singleList ? std::to_string(single.framesPerSecond).substr(0, 5).c_str() : "-",
+                        singleList ? std::to_string(listTriangles).c_str() : "-", chunked.framesPerSecond,
+                        static_cast<long long>(chunked.triangles), chunked.drawCalls, chunked.chunks, chunked.bound,
+                        chunked.jump,
+                        singleList && single.framesPerSecond > 0
+                            ? std::to_string(chunked.framesPerSecond / single.framesPerSecond).substr(0, 6).c_str()
+                            : "-");
+            std::fflush(stdout);
+        };
         for (const View& view : viewsFor(heightField)) {
             placeCamera(viewer->camera, view);
             Rate single;
-            if (options.singleList) {
+            if (singleList) {
                 single = measure(options.seconds, [&] {
                     beginFrame(viewer->camera, viewer->windowSize.aspectRatio, clipPlanes(*viewer).farPlane);
                     glCallList(list);
@@ -515,19 +765,27 @@ int main(int argc, char** argv) {
                     return rate;
                 });
             }
+            settle(*viewer, scene);
             const Rate chunked = measure(options.seconds, [&] { return chunkedFrame(*viewer, scene); });
-            std::printf("| %s | %d | %s | %.2f | %lld | %.1f | %lld | %d | %d | %.2f | %.1f | %.3f |\n", map.c_str(), side,
-                        view.name, single.framesPerSecond, static_cast<long long>(single.triangles),
-                        chunked.framesPerSecond, static_cast<long long>(chunked.triangles), chunked.drawCalls,
-                        chunked.chunks, chunked.bound,
-                        single.framesPerSecond > 0 ? chunked.framesPerSecond / single.framesPerSecond : 0.0,
-                        double(chunked.triangles) / double(listTriangles));
-            std::fflush(stdout);
+            row(view.name, single, chunked);
         }
+        Rate singleFlight;
+        if (singleList) {
+            // The list's rate does not depend on where the eye is over the map: the across view's.
+            placeCamera(viewer->camera, viewsFor(heightField).back());
+            singleFlight = measure(options.seconds, [&] {
+                beginFrame(viewer->camera, viewer->windowSize.aspectRatio, clipPlanes(*viewer).farPlane);
+                glCallList(list);
+                endFrame();
+                return Rate();
+            });
+        }
+        row("flight across the map", singleFlight, flyAcross(*viewer, scene, options.flightFrames));
         if (list != 0) glDeleteLists(list, 1);
     }
-    std::printf("\n| map | side | single list: build and compile | chunks: build (all threads) | chunks: build (1 thread) |\n");
-    std::printf("|---|---|---|---|---|\n");
+    std::printf("\n| map | side | single list: normals, build and compile | tree and kept levels (all threads) | tree (1 thread) "
+                "| first frame |\n");
+    std::printf("|---|---|---|---|---|---|\n");
     for (const std::string& line : builds) std::printf("%s\n", line.c_str());
     return 0;
 }

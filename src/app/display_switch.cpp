@@ -225,6 +225,8 @@ void quitViewer(Viewer& viewer) {
     // No GL object is released and no further frame is drawn. A full-screen mode is left first
     // so the display gets its own video mode back (the process ending does not restore it).
     leaveGameModeToQuit(viewer.displayModes);
+    // The chunks' builders read the field: they stop first.
+    if (viewer.chunked.cache) viewer.chunked.cache->stop();
     freeHeightField(viewer.heightField);
     std::exit(0);
 }

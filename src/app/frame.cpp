@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -111,8 +112,21 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     chunked.errorBound =
         frameErrorBound(chunked.terrain, view, levelOfDetail, chunked.errorBoundSettings, chunked.errorBound);
     levelOfDetail.pixelError = chunked.errorBound;
-    const ChunkSelection selection = selectChunksForView(chunked.terrain, view, levelOfDetail);
+    // What the builders finished is drawn from this frame on; what is missing is asked for, and
+    // its parent drawn meanwhile.
+    ChunkCache& cache = *chunked.cache;
+    cache.collectFinished();
+    ChunkSelection selection =
+        selectChunksForView(chunked.terrain, view, levelOfDetail, [&cache](int node) { return cache.find(node); });
+    cache.request(selection.wanted);
+    const double pixelsPerUnit = errorPixelsPerUnit(levelOfDetail);
+    for (const ChunkDraw& draw : selection.draws) {
+        morphChunk(chunked.terrain, draw.node, *draw.vertices, view.eyeX, view.eyeY, view.eyeZ, pixelsPerUnit,
+                   chunked.errorBound);
+    }
     chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
+    cache.endFrame();
+    chunked.lastSelection = std::move(selection);
 }
 
 ClipPlanes clipPlanes(const Viewer& viewer) {

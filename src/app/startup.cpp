@@ -58,7 +58,9 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
     HeightmapDetails details;
     try {
         status = loadRunHeightmap(settings, viewer.heightField, &details);
-        if (status == HeightmapStatus::Ok && !makeVertexNormals(viewer.heightField))
+        // A named map's chunks make their normals from the heights as they are built.
+        if (status == HeightmapStatus::Ok && settings.source != SceneSource::NamedHeightmap &&
+            !makeVertexNormals(viewer.heightField))
             status = HeightmapStatus::OutOfMemory;
     } catch (const std::bad_alloc&) {
         // The loader's own refusals stay silent for the default scene; memory that runs out

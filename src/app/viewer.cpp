@@ -89,7 +89,22 @@ ChunkedTerrainStatus useChunkedTerrain(Viewer& viewer, bool tintLevels, const Er
     ChunkedTerrain terrain;
     const ChunkedTerrainStatus status = buildChunkedTerrain(viewer.heightField, 0.0f, 0.0f, 0.0f, terrain);
     if (status != ChunkedTerrainStatus::Ok) return status;
-    viewer.chunked.terrain = std::move(terrain);
+    std::unique_ptr<ChunkCache> cache;
+    try {
+        // The cache reads the tree where the viewer keeps it; the field stays in place too.
+        viewer.chunked.cache.reset();
+        viewer.chunked.terrain = std::move(terrain);
+        cache = std::make_unique<ChunkCache>(viewer.chunked.terrain, viewer.chunked.cacheBytes);
+    } catch (const std::bad_alloc&) {
+        viewer.chunked.terrain = ChunkedTerrain();
+        return ChunkedTerrainStatus::OutOfMemory;
+    }
+    if (!cache->buildKeptLevels()) {
+        cache.reset();
+        viewer.chunked.terrain = ChunkedTerrain();
+        return ChunkedTerrainStatus::OutOfMemory;
+    }
+    viewer.chunked.cache = std::move(cache);
     viewer.chunked.farPlane = farPlaneForTerrain(viewer.chunked.terrain);
     viewer.chunked.tintLevels = tintLevels;
     viewer.chunked.errorBoundSettings = errorBoundSettings;

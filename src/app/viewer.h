@@ -10,6 +10,7 @@
 #include "app/scene.h"
 #include "app/scene_settings.h"
 #include "app/window_focus.h"
+#include "terrain/chunk_cache.h"
 #include "terrain/chunked_terrain.h"
 #include "terrain/chunked_terrain_gl.h"
 #include "terrain/error_bound.h"
@@ -17,19 +18,28 @@
 #include "texgen/synthesis.h"
 #include "water/water.h"
 
-// How a named heightmap's terrain is drawn: in chunks with levels of detail (chunked_terrain.h),
-// built once from the loaded and rescaled field. The vertex arrays live outside any rendering
-// context, so a full-screen window draws them with nothing but a texture of its own. Inactive for
-// the default scene and the demo, which draw the single display list.
+#include <cstddef>
+#include <memory>
+
+// How a named heightmap's terrain is drawn: a quadtree of chunks with levels of detail
+// (chunked_terrain.h) over the loaded and rescaled field, whose vertex arrays are made as the
+// view needs them (chunk_cache.h). The arrays live outside any rendering context, so a
+// full-screen window draws them with nothing but a texture of its own. Inactive for the default
+// scene and the demo, which draw the single display list.
 struct ChunkedTerrainState {
     bool active = false;       // set once the chunks are built: frames draw them, not the list
     bool tintLevels = false;   // --lod-tint: each chunk in the colour of its level
     ChunkedTerrain terrain;
+    std::unique_ptr<ChunkCache> cache;   // the nodes' arrays; written by the frame
+    size_t cacheBytes = kDefaultChunkCacheBytes;   // the cache's limit, read by useChunkedTerrain
     double farPlane = 1000.0;  // world units; reaches the whole map from any point of it
     ErrorBoundSettings errorBoundSettings;   // --max-pixel-error, --triangle-budget
     double errorBound = 0.0;   // pixels: the latest frame's bound (written by the frame), 0 before it
     // What the latest frame drew of the terrain, for benchmarks and tests; not shown on screen.
     ChunkDrawStatistics lastFrame;
+    // The nodes the latest frame drew and their arrays as drawn (morphed), valid until the next
+    // frame; for benchmarks and tests.
+    ChunkSelection lastSelection;
 };
 
 // Flying over a named heightmap: the frame's clip planes follow the eye, the sun stays put in the
@@ -44,7 +54,7 @@ struct FlightState {
 // Each member has one writer:
 //  - settings, heightField, textureSampling, waterPlacement, chunked: the process entry, before
 //    the first scene set-up (Esc releases the height field); flight too, by startFlying; chunked's
-//    errorBound and lastFrame: the frame;
+//    errorBound, cache, lastFrame and lastSelection: the frame;
 //  - camera: the input callbacks (speeds, drag, mode, a flight's keys), the frame (motion), each
 //    scene set-up of the default scene and the demo (the eye height) and startFlying (a named
 //    map's start view);
@@ -90,7 +100,8 @@ void initScene(Viewer& viewer);
 // error and ends the process with kExitFailure (255).
 [[noreturn]] void exitOutOfMemory(Viewer& viewer, const char* what);
 
-// For a named heightmap, once it is loaded and rescaled: builds the chunks of viewer.heightField
+// For a named heightmap, once it is loaded and rescaled: builds the quadtree over
+// viewer.heightField, its top levels' arrays and a cache of viewer.chunked.cacheBytes for the rest,
 // and makes every scene set-up and frame from then on use them instead of the single list, with
 // the levels tinted when tintLevels is set and each frame's error bound chosen as errorBoundSettings
 // says. Returns buildChunkedTerrain's status; on failure

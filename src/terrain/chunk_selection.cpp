@@ -1,6 +1,7 @@
-// The per-frame choice over a chunked terrain: each chunk's level from its distance to the eye
-// under the screen-space error bound, the chunks the view frustum meets, nearest first, and the
-// far plane that reaches the whole map.
+// The per-frame choice over the chunked terrain's quadtree: the walk from the root under the
+// screen-space error bound, culled by the view frustum, the nodes drawn in place of children not
+// yet built, the skirts each drawn node needs, nearest first; the morph towards the parents'
+// surfaces; and the far plane that reaches the whole map.
 #include "terrain/chunked_terrain.h"
 
 #include "math/angles.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,79 +30,43 @@ double distanceToBox(const AxisAlignedBox& box, double x, double y, double z) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-int chooseChunkLevel(const TerrainChunk& chunk, int levelCount, double eyeX, double eyeY, double eyeZ,
-                     double pixelsPerUnit, double pixelError) {
-    return chunkLevelAtDistance(chunk, levelCount, distanceToBox(chunk.bounds, eyeX, eyeY, eyeZ), pixelsPerUnit,
-                                pixelError);
-}
-
-int chunkLevelAtDistance(const TerrainChunk& chunk, int levelCount, double distance, double pixelsPerUnit,
-                         double pixelError) {
-    const double allowed = pixelError * distance;
-    for (int level = levelCount - 1; level > 0; --level) {
-        if (double(chunk.levels[size_t(level)].error) * pixelsPerUnit <= allowed) return level;
-    }
-    return 0;
-}
-
-std::vector<int> chooseChunkLevels(const ChunkedTerrain& terrain, double eyeX, double eyeY, double eyeZ,
-                                   const LevelOfDetailParameters& parameters) {
-    const double pixelsPerUnit = errorPixelsPerUnit(parameters);
-    std::vector<int> levels(terrain.chunks.size());
-    for (size_t k = 0; k < terrain.chunks.size(); ++k) {
-        levels[k] = chooseChunkLevel(terrain.chunks[k], terrain.levelCount, eyeX, eyeY, eyeZ, pixelsPerUnit,
-                                     parameters.pixelError);
-    }
-    return levels;
-}
-
-ChunkSelection selectChunks(const ChunkedTerrain& terrain, const Frustum& frustum, const std::vector<int>& levels) {
-    ChunkSelection selection;
-    const size_t count = terrain.chunks.size();
-    if (levels.size() != count) return selection;
-    std::vector<char> visible(count);
-    std::vector<int> level(count);
-    for (size_t k = 0; k < count; ++k) {
-        visible[k] = classifyBox(frustum, terrain.chunks[k].bounds) != BoxVisibility::Outside;
-        level[k] = std::clamp(levels[k], 0, terrain.levelCount - 1);
-    }
-    for (size_t k = 0; k < count; ++k) {
-        if (!visible[k]) continue;
-        const TerrainChunk& chunk = terrain.chunks[k];
-        ChunkDraw draw;
-        draw.chunk = int(k);
-        draw.level = level[k];
-        const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[size_t(draw.level)].pattern)];
-        selection.surfaceTriangles += pattern.surfaceCount / 3;
-        for (int edge = 0; edge < kChunkEdges; ++edge) {
-            const int neighbour = chunk.neighbours[size_t(edge)];
-            if (neighbour < 0 || !visible[size_t(neighbour)] || level[size_t(neighbour)] == level[k]) continue;
-            draw.skirtEdges |= 1u << edge;
-            selection.skirtTriangles += pattern.skirtCount[size_t(edge)] / 3;
-        }
-        selection.draws.push_back(draw);
-    }
-    return selection;
+bool nodeFineEnough(const ChunkNode& node, double distance, double pixelsPerUnit, double pixelError) {
+    return node.level == 0 || double(node.error) * pixelsPerUnit <= pixelError * distance;
 }
 
 namespace {
 
-// World x, z and y of a chunk's level-0 grid point (column, row), counted from its first.
+// The node of the given level at (column, row) among its level's nodes, or -1 off the map.
+int nodeAt(const ChunkedTerrain& terrain, int level, int column, int row) {
+    if (column < 0 || row < 0 || column >= terrain.levelColumns[size_t(level)] || row >= terrain.levelRows[size_t(level)])
+        return -1;
+    return terrain.levelFirstNode[size_t(level)] + row * terrain.levelColumns[size_t(level)] + column;
+}
+
+// The node across the edge at the same level, or -1.
+int sameLevelNeighbour(const ChunkedTerrain& terrain, const ChunkNode& node, int edge) {
+    const int dc = edge == kEdgeFirstColumn ? -1 : edge == kEdgeLastColumn ? 1 : 0;
+    const int dr = edge == kEdgeFirstRow ? -1 : edge == kEdgeLastRow ? 1 : 0;
+    return nodeAt(terrain, node.level, node.column + dc, node.row + dr);
+}
+
+// World x, y, z of the field's grid point.
 struct GridPoint {
     double x, y, z;
 };
-GridPoint levelZeroPoint(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int column, int row) {
-    const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[0].pattern)];
-    const size_t vertex = size_t(chunk.levels[0].firstVertex) + size_t(row) * size_t(pattern.columns) + size_t(column);
-    const float* position = &chunk.vertices[vertex * size_t(terrain.floatsPerVertex) + size_t(terrain.positionOffset)];
-    return GridPoint{position[0], position[1], position[2]};
+GridPoint gridPoint(const ChunkedTerrain& terrain, int column, int row) {
+    const HeightField& field = *terrain.field;
+    return GridPoint{(static_cast<float>(column) + terrain.left) + terrain.shiftX,
+                     terrain.shiftY + field.heights[size_t(row) * size_t(field.width) + size_t(column)],
+                     (terrain.top - static_cast<float>(row)) + terrain.shiftZ};
 }
 
 // Where the line from the eye to (x, z) first crosses the map's border (along: the fraction of
 // the way) and the surface's height there, or false when the eye is over the map or the line
 // misses it. The map's grid points are one world unit apart, from map.minX and map.maxZ.
-bool borderHeightOnSightLine(const ChunkedTerrain& terrain, const AxisAlignedBox& map, double eyeX, double eyeZ,
-                             double x, double z, double& along, double& height) {
+bool borderHeightOnSightLine(const ChunkedTerrain& terrain, double eyeX, double eyeZ, double x, double z,
+                             double& along, double& height) {
+    const AxisAlignedBox& map = terrain.mapBounds;
     const bool inside = eyeX >= map.minX && eyeX <= map.maxX && eyeZ >= map.minZ && eyeZ <= map.maxZ;
     if (inside) return false;
     // Where the line enters the map's rectangle: the largest of the entry parameters of its slabs.
@@ -128,90 +94,171 @@ bool borderHeightOnSightLine(const ChunkedTerrain& terrain, const AxisAlignedBox
     if (enteredEdge < 0 || enter > leave) return false;
     along = enter;
     const double crossX = eyeX + enter * delta[0], crossZ = eyeZ + enter * delta[1];
-    // The border chunk under the crossing, and its level-0 edge there, linear between grid points.
+    // The border's surface under the crossing, linear between its grid points.
     const bool columnEdge = enteredEdge == kEdgeFirstColumn || enteredEdge == kEdgeLastColumn;
     // Grid points from the map's first column (west) or first row (largest z) to the crossing.
     const double offset = columnEdge ? double(map.maxZ) - crossZ : crossX - double(map.minX);
-    const int chunkCount = columnEdge ? terrain.chunkRows : terrain.chunkColumns;
-    const int chunkAlong = std::clamp(int(offset / terrain.chunkQuads), 0, chunkCount - 1);
-    const int chunkColumn = columnEdge ? (enteredEdge == kEdgeFirstColumn ? 0 : terrain.chunkColumns - 1) : chunkAlong;
-    const int chunkRow = columnEdge ? chunkAlong : (enteredEdge == kEdgeFirstRow ? 0 : terrain.chunkRows - 1);
-    const TerrainChunk& chunk = terrain.chunks[size_t(chunkRow) * size_t(terrain.chunkColumns) + size_t(chunkColumn)];
-    const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[0].pattern)];
-    const int count = columnEdge ? pattern.rows : pattern.columns;
-    const int fixed = enteredEdge == kEdgeLastColumn ? pattern.columns - 1 : enteredEdge == kEdgeLastRow ? pattern.rows - 1 : 0;
-    const double within = offset - double(chunkAlong) * terrain.chunkQuads;
-    const int k = std::clamp(int(within), 0, count - 2);
-    const GridPoint a = columnEdge ? levelZeroPoint(terrain, chunk, fixed, k) : levelZeroPoint(terrain, chunk, k, fixed);
-    const GridPoint b = columnEdge ? levelZeroPoint(terrain, chunk, fixed, k + 1) : levelZeroPoint(terrain, chunk, k + 1, fixed);
-    const double f = std::clamp(within - double(k), 0.0, 1.0);
+    const int count = columnEdge ? terrain.depth : terrain.width;
+    const int k = std::clamp(int(offset), 0, count - 2);
+    const int fixed = enteredEdge == kEdgeLastColumn ? terrain.width - 1 : enteredEdge == kEdgeLastRow ? terrain.depth - 1 : 0;
+    const GridPoint a = columnEdge ? gridPoint(terrain, fixed, k) : gridPoint(terrain, k, fixed);
+    const GridPoint b = columnEdge ? gridPoint(terrain, fixed, k + 1) : gridPoint(terrain, k + 1, fixed);
+    const double f = std::clamp(offset - double(k), 0.0, 1.0);
     height = a.y + f * (b.y - a.y);
     return true;
 }
 
+struct Walk {
+    const ChunkedTerrain& terrain;
+    const Frustum frustum;
+    const ViewParameters& view;
+    double pixelsPerUnit, pixelError;
+    const ChunkArraysLookup& lookup;
+    std::vector<std::pair<double, ChunkDraw>> draws;
+    std::vector<std::pair<double, int>> wanted;
+
+    void draw(int index, double distance) {
+        ChunkDraw draw;
+        draw.node = index;
+        if (lookup) {
+            draw.vertices = lookup(index);
+            if (draw.vertices == nullptr) {
+                wanted.emplace_back(distance, index);
+                return;
+            }
+        }
+        draws.emplace_back(distance, draw);
+    }
+
+    void visit(int index) {
+        const ChunkNode& node = terrain.nodes[size_t(index)];
+        if (classifyBox(frustum, node.bounds) == BoxVisibility::Outside) return;
+        const double distance = distanceToBox(node.bounds, view.eyeX, view.eyeY, view.eyeZ);
+        if (nodeFineEnough(node, distance, pixelsPerUnit, pixelError)) {
+            draw(index, distance);
+            return;
+        }
+        if (lookup) {
+            // The children the frustum meets must all be ready, or the node stands in for them.
+            bool ready = true;
+            for (int child : node.children) {
+                if (child < 0) continue;
+                const AxisAlignedBox& box = terrain.nodes[size_t(child)].bounds;
+                if (classifyBox(frustum, box) == BoxVisibility::Outside || lookup(child) != nullptr) continue;
+                ready = false;
+                wanted.emplace_back(distanceToBox(box, view.eyeX, view.eyeY, view.eyeZ), child);
+            }
+            if (!ready) {
+                draw(index, distance);
+                return;
+            }
+        }
+        for (int child : node.children) {
+            if (child >= 0) visit(child);
+        }
+    }
+};
+
 }  // namespace
 
 ChunkSelection selectChunksForView(const ChunkedTerrain& terrain, const ViewParameters& view,
-                                   const LevelOfDetailParameters& parameters) {
-    const std::vector<int> levels = chooseChunkLevels(terrain, view.eyeX, view.eyeY, view.eyeZ, parameters);
-    ChunkSelection selection = selectChunks(terrain, viewFrustum(view), levels);
-    // From beyond the map's edge a skirt can be seen through the culled underside of the chunks
-    // in front of it, where the single list shows what lies behind: a skirt whose edge the eye
-    // sees through the border from below the border's surface is left out. (Over the map the eye
-    // is above the ground, and sees no underside.)
-    if (!terrain.chunks.empty()) {
-        AxisAlignedBox map = terrain.chunks.front().bounds;
-        for (const TerrainChunk& chunk : terrain.chunks) {
-            map.minX = std::min(map.minX, chunk.bounds.minX);
-            map.maxX = std::max(map.maxX, chunk.bounds.maxX);
-            map.minZ = std::min(map.minZ, chunk.bounds.minZ);
-            map.maxZ = std::max(map.maxZ, chunk.bounds.maxZ);
-        }
-        for (ChunkDraw& draw : selection.draws) {
-            if (draw.skirtEdges == 0) continue;
-            const TerrainChunk& chunk = terrain.chunks[size_t(draw.chunk)];
-            const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[size_t(draw.level)].pattern)];
-            const ChunkIndexPattern& full = terrain.patterns[size_t(chunk.levels[0].pattern)];
-            for (int edge = 0; edge < kChunkEdges; ++edge) {
-                if ((draw.skirtEdges & (1u << edge)) == 0) continue;
-                // The middle of the edge, at level 0.
-                const bool columnEdge = edge == kEdgeFirstColumn || edge == kEdgeLastColumn;
-                const int middle = (columnEdge ? full.rows : full.columns) / 2;
-                const int fixed = edge == kEdgeLastColumn ? full.columns - 1 : edge == kEdgeLastRow ? full.rows - 1 : 0;
-                const GridPoint top = columnEdge ? levelZeroPoint(terrain, chunk, fixed, middle)
-                                                 : levelZeroPoint(terrain, chunk, middle, fixed);
-                double along = 0.0, border = 0.0;
-                if (!borderHeightOnSightLine(terrain, map, view.eyeX, view.eyeZ, top.x, top.z, along, border)) continue;
-                if (view.eyeY + along * (top.y - view.eyeY) >= border) continue;
-                draw.skirtEdges &= ~(1u << edge);
-                selection.skirtTriangles -= pattern.skirtCount[size_t(edge)] / 3;
-            }
+                                   const LevelOfDetailParameters& parameters, const ChunkArraysLookup& lookup) {
+    ChunkSelection selection;
+    if (terrain.root < 0) return selection;
+    Walk walk{terrain, viewFrustum(view), view, errorPixelsPerUnit(parameters), parameters.pixelError, lookup, {}, {}};
+    walk.visit(terrain.root);
+
+    std::unordered_set<int> drawn;
+    for (const auto& entry : walk.draws) drawn.insert(entry.second.node);
+    for (auto& entry : walk.draws) {
+        ChunkDraw& draw = entry.second;
+        const ChunkNode& node = terrain.nodes[size_t(draw.node)];
+        const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+        selection.surfaceTriangles += pattern.surfaceCount / 3;
+        for (int edge = 0; edge < kChunkEdges; ++edge) {
+            const bool border = edge == kEdgeFirstColumn ? node.firstColumn == 0
+                                : edge == kEdgeLastColumn ? node.lastColumn == terrain.width - 1
+                                : edge == kEdgeFirstRow   ? node.firstRow == 0
+                                                          : node.lastRow == terrain.depth - 1;
+            if (border) continue;
+            // A neighbour of the same level drawn too, under the same parent, has the same edge
+            // vertices, morphed alike; under another parent its morph may differ.
+            const int neighbour = sameLevelNeighbour(terrain, node, edge);
+            if (neighbour >= 0 && drawn.count(neighbour) != 0 && terrain.nodes[size_t(neighbour)].parent == node.parent)
+                continue;
+            // From beyond the map's edge a skirt can be seen through the culled underside of the
+            // nodes in front of it, where the single list shows what lies behind: a skirt whose
+            // edge the eye sees through the border from below the border's surface is left out.
+            // (Over the map the eye is above the ground, and sees no underside.)
+            const bool columnEdge = edge == kEdgeFirstColumn || edge == kEdgeLastColumn;
+            const int fixed = edge == kEdgeFirstColumn ? node.firstColumn
+                              : edge == kEdgeLastColumn ? node.lastColumn
+                              : edge == kEdgeFirstRow   ? node.firstRow
+                                                        : node.lastRow;
+            const int middle = columnEdge ? (node.firstRow + node.lastRow) / 2 : (node.firstColumn + node.lastColumn) / 2;
+            const GridPoint top = columnEdge ? gridPoint(terrain, fixed, middle) : gridPoint(terrain, middle, fixed);
+            double along = 0.0, borderHeight = 0.0;
+            if (borderHeightOnSightLine(terrain, view.eyeX, view.eyeZ, top.x, top.z, along, borderHeight) &&
+                view.eyeY + along * (top.y - view.eyeY) < borderHeight)
+                continue;
+            draw.skirtEdges |= 1u << edge;
+            selection.skirtTriangles += pattern.skirtCount[size_t(edge)] / 3;
         }
     }
-    // Nearest first, so that the depth test spares the texturing of what lies behind.
-    std::vector<std::pair<double, ChunkDraw>> byDistance;
-    byDistance.reserve(selection.draws.size());
-    for (const ChunkDraw& draw : selection.draws) {
-        const AxisAlignedBox& box = terrain.chunks[size_t(draw.chunk)].bounds;
-        byDistance.emplace_back(distanceToBox(box, view.eyeX, view.eyeY, view.eyeZ), draw);
-    }
-    std::stable_sort(byDistance.begin(), byDistance.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t k = 0; k < byDistance.size(); ++k) selection.draws[k] = byDistance[k].second;
+    // Nearest first, so that the depth test spares the texturing of what lies behind; ties in the
+    // order of the walk.
+    std::stable_sort(walk.draws.begin(), walk.draws.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    selection.draws.reserve(walk.draws.size());
+    for (const auto& entry : walk.draws) selection.draws.push_back(entry.second);
+    std::stable_sort(walk.wanted.begin(), walk.wanted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : walk.wanted) selection.wanted.push_back(entry.second);
     return selection;
 }
 
-double farPlaneForTerrain(const ChunkedTerrain& terrain, double minimum) {
-    if (terrain.chunks.empty()) return minimum;
-    AxisAlignedBox all = terrain.chunks.front().bounds;
-    for (const TerrainChunk& chunk : terrain.chunks) {
-        all.minX = std::min(all.minX, chunk.bounds.minX);
-        all.minY = std::min(all.minY, chunk.bounds.minY);
-        all.minZ = std::min(all.minZ, chunk.bounds.minZ);
-        all.maxX = std::max(all.maxX, chunk.bounds.maxX);
-        all.maxY = std::max(all.maxY, chunk.bounds.maxY);
-        all.maxZ = std::max(all.maxZ, chunk.bounds.maxZ);
+double morphFactor(const ChunkedTerrain& terrain, const ChunkNode& node, double distance, double pixelsPerUnit,
+                   double pixelError) {
+    if (node.parent < 0) return 0.0;
+    // The parent is chosen once its box is this far away; the node's vertices are never nearer
+    // than the parent's box, so at the hand-over every one of them is fully morphed.
+    const double handOver = double(terrain.nodes[size_t(node.parent)].error) * pixelsPerUnit / pixelError;
+    const double start = (1.0 - kMorphBand) * handOver;
+    if (distance >= handOver) return 1.0;
+    if (distance <= start) return 0.0;
+    return (distance - start) / (handOver - start);
+}
+
+void morphChunk(const ChunkedTerrain& terrain, int index, ChunkVertices& vertices, double eyeX, double eyeY,
+                double eyeZ, double pixelsPerUnit, double pixelError) {
+    const ChunkNode& node = terrain.nodes[size_t(index)];
+    const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+    const size_t gridPoints = size_t(pattern.columns) * size_t(pattern.rows);
+    const size_t stride = size_t(terrain.floatsPerVertex), position = size_t(terrain.positionOffset);
+    // The box's farthest corner: when no vertex reaches the band, none needs a factor.
+    const AxisAlignedBox& box = node.bounds;
+    const double fx = std::max(std::fabs(eyeX - box.minX), std::fabs(eyeX - box.maxX));
+    const double fy = std::max(std::fabs(eyeY - box.minY), std::fabs(eyeY - box.maxY));
+    const double fz = std::max(std::fabs(eyeZ - box.minZ), std::fabs(eyeZ - box.maxZ));
+    const double farthest = std::sqrt(fx * fx + fy * fy + fz * fz);
+    const double reach = morphFactor(terrain, node, farthest, pixelsPerUnit, pixelError);
+    if (reach == 0.0 && vertices.morph == 0.0) return;
+    double largest = 0.0;
+    for (size_t k = 0; k < gridPoints; ++k) {
+        float* v = &vertices.vertices[k * stride + position];
+        const double own = vertices.ownY[k];
+        double f = 0.0;
+        if (reach > 0.0) {
+            const double dx = double(v[0]) - eyeX, dy = own - eyeY, dz = double(v[2]) - eyeZ;
+            f = morphFactor(terrain, node, std::sqrt(dx * dx + dy * dy + dz * dz), pixelsPerUnit, pixelError);
+        }
+        largest = std::max(largest, f);
+        v[1] = static_cast<float>(own + f * (double(vertices.targetY[k]) - own));
     }
+    vertices.morph = largest;
+}
+
+double farPlaneForTerrain(const ChunkedTerrain& terrain, double minimum) {
+    if (terrain.root < 0) return minimum;
+    const AxisAlignedBox& all = terrain.mapBounds;
     const double dx = double(all.maxX) - all.minX, dy = double(all.maxY) - all.minY, dz = double(all.maxZ) - all.minZ;
     return std::max(minimum, std::ceil(std::sqrt(dx * dx + dy * dy + dz * dz)) + 1.0);
 }

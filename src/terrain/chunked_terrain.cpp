@@ -1,17 +1,19 @@
-// Chunked terrain: the chunk grid, each chunk's vertex arrays and geometric errors at every level,
-// and the triangle patterns chunks of one shape share. The per-frame choice of chunks and levels
-// is in chunk_selection.cpp.
+// Chunked terrain: the quadtree of nodes, their boxes and geometric errors (one parallel pass over
+// the field, level by level from the leaves up), the triangle patterns nodes of one shape share,
+// and the vertex arrays of one node, made when the view needs them. The per-frame choice of
+// nodes and the morph are in chunk_selection.cpp.
 #include "terrain/chunked_terrain.h"
 
 #include "parallel/worker_pool.h"
+#include "terrain/normals.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -22,8 +24,9 @@ bool hasConsistentHeights(const HeightField& field) {
            field.heights.size() == size_t(field.width) * size_t(field.depth);
 }
 
-// The grid points a level keeps between first and last (inclusive): every step-th from first,
-// and last itself, so chunks whose sides are not a multiple of the step still end on their edge.
+// The grid points a node of the given step keeps between first and last (inclusive): every
+// step-th from first (itself a multiple of the step), and last itself, so nodes whose sides are
+// not a multiple of the step still end on their edge.
 std::vector<int> keptPoints(int first, int last, int step) {
     std::vector<int> points;
     for (int point = first; point < last; point += step) points.push_back(point);
@@ -34,8 +37,8 @@ std::vector<int> keptPoints(int first, int last, int step) {
 // The number of grid points keptPoints returns for a side of quads quads.
 int keptCount(int quads, int step) { return (quads + step - 1) / step + 1; }
 
-// Surface triangles in the single list's strip order, then each edge's skirt, for a chunk of
-// quadsAcross x quadsDown quads at the level of the given step.
+// Surface triangles in the single list's strip order, then each edge's skirt, for a node of
+// quadsAcross x quadsDown quads at the given step.
 ChunkIndexPattern makePattern(int quadsAcross, int quadsDown, int step) {
     ChunkIndexPattern pattern;
     const int columns = keptCount(quadsAcross, step);
@@ -91,178 +94,174 @@ ChunkIndexPattern makePattern(int quadsAcross, int quadsDown, int step) {
     return pattern;
 }
 
-// What every chunk's build reads: the field, the placement and the texture coordinates of each
-// column and row as the single list accumulates them.
-struct BuildInputs {
-    const HeightField* field = nullptr;
-    float shiftX = 0.0f, shiftY = 0.0f, shiftZ = 0.0f;
-    float left = 0.0f, top = 0.0f;
-    std::vector<float> columnS;   // s of each column
-    std::vector<float> rowT;      // t of each row
-};
-
 float heightAt(const HeightField& field, int column, int row) {
     return field.heights[size_t(row) * size_t(field.width) + size_t(column)];
 }
 
-// Largest vertical distance, over the chunk's grid points, between the field and the surface of
-// the level that keeps the given columns and rows (each cell split along the diagonal from
-// (first column, first row) to (last column, last row), as the strips split it).
-double levelError(const HeightField& field, const std::vector<int>& columns, const std::vector<int>& rows) {
+// The height on a cell's two triangles at (u, v) in 0..1 from its first corner: b at (0, 0),
+// d at (1, 0), a at (0, 1), c at (1, 1), split along b-c. The triangle (a, b, c) holds v >= u.
+inline double cellHeight(double b, double d, double a, double c, double u, double v) {
+    if (v >= u) return b + u * (c - a) + v * (a - b);
+    return b + u * (d - b) + v * (c - d);
+}
+
+// The cell of the level with the given step that holds grid point p along one axis: its first
+// kept point and its last (the next multiple of the step, or the map's last point).
+inline void keptCell(int p, int step, int last, int& low, int& high) {
+    low = p / step * step;
+    high = std::min(low + step, last);
+}
+
+// The height of the level with the given step at offset p along a grid line whose heights are
+// line(q): linear between its kept points, as its triangles' edges run along it.
+template <typename Line>
+double lineAtLevel(const Line& line, int step, int last, int p) {
+    int low = 0, high = 0;
+    keptCell(p, step, last, low, high);
+    if (low == p || high == low) return line(p);
+    const double a = line(low), b = line(high);
+    return a + double(p - low) / double(high - low) * (b - a);
+}
+
+// Where the skirt of the node's edge hangs to below the kept point p (along the edge), whose kept
+// neighbours are before and after: kSkirtMargin below the lowest any other level's edge comes
+// there, in world units. Finer levels' edges between before and after run between grid points
+// there, so no lower than the lowest of them; a coarser level's edge is straight between its kept
+// points, linear at p; every coarser level up to the root is taken, whichever the neighbour's.
+// The skirt is thus as short as the cracks it closes allow.
+float skirtBottom(const ChunkedTerrain& terrain, const ChunkNode& node, int edge, int before, int p, int after) {
+    const HeightField& field = *terrain.field;
+    const bool columnEdge = edge == kEdgeFirstColumn || edge == kEdgeLastColumn;
+    const int fixed = edge == kEdgeFirstColumn ? node.firstColumn
+                      : edge == kEdgeLastColumn ? node.lastColumn
+                      : edge == kEdgeFirstRow   ? node.firstRow
+                                                : node.lastRow;
+    const int last = columnEdge ? field.depth - 1 : field.width - 1;
+    auto line = [&](int q) {
+        return double(terrain.shiftY + (columnEdge ? heightAt(field, fixed, q) : heightAt(field, q, fixed)));
+    };
+    double lowest = line(p);
+    for (int q = before; q <= after; ++q) lowest = std::min(lowest, line(q));
+    for (int level = node.level + 1; level < terrain.levelCount; ++level) {
+        lowest = std::min(lowest, lineAtLevel(line, 1 << level, last, p));
+    }
+    return static_cast<float>(lowest - double(kSkirtMargin));
+}
+
+// The skirt bottoms of one edge of the node, one below each kept point along it.
+std::vector<float> edgeSkirtBottoms(const ChunkedTerrain& terrain, const ChunkNode& node, int edge) {
+    const bool columnEdge = edge == kEdgeFirstColumn || edge == kEdgeLastColumn;
+    const std::vector<int> points = columnEdge ? keptPoints(node.firstRow, node.lastRow, 1 << node.level)
+                                               : keptPoints(node.firstColumn, node.lastColumn, 1 << node.level);
+    std::vector<float> bottoms;
+    bottoms.reserve(points.size());
+    for (size_t k = 0; k < points.size(); ++k) {
+        const int before = points[k == 0 ? 0 : k - 1], after = points[std::min(k + 1, points.size() - 1)];
+        bottoms.push_back(skirtBottom(terrain, node, edge, before, points[k], after));
+    }
+    return bottoms;
+}
+
+// Whether the edge lies on the map's border, where no neighbour needs its skirt.
+bool onMapBorder(const ChunkedTerrain& terrain, const ChunkNode& node, int edge) {
+    if (edge == kEdgeFirstColumn) return node.firstColumn == 0;
+    if (edge == kEdgeLastColumn) return node.lastColumn == terrain.width - 1;
+    if (edge == kEdgeFirstRow) return node.firstRow == 0;
+    return node.lastRow == terrain.depth - 1;
+}
+
+// The node's own surface extent (y, world) and error, over its area: the error is the largest
+// vertical distance between the field and the surface of the node's level, not yet made
+// monotone. Leaves have error 0 and scan their samples for the extent; other nodes take their
+// children's extent.
+void measureNode(const ChunkedTerrain& terrain, ChunkNode& node, double& error) {
+    const HeightField& field = *terrain.field;
+    error = 0.0;
+    if (node.level == 0) {
+        float lowest = heightAt(field, node.firstColumn, node.firstRow), highest = lowest;
+        for (int row = node.firstRow; row <= node.lastRow; ++row) {
+            const float* line = &field.heights[size_t(row) * size_t(field.width)];
+            for (int column = node.firstColumn; column <= node.lastColumn; ++column) {
+                lowest = std::min(lowest, line[column]);
+                highest = std::max(highest, line[column]);
+            }
+        }
+        node.bounds.minY = terrain.shiftY + lowest;
+        node.bounds.maxY = terrain.shiftY + highest;
+        return;
+    }
+    bool first = true;
+    for (int child : node.children) {
+        if (child < 0) continue;
+        const AxisAlignedBox& box = terrain.nodes[size_t(child)].bounds;
+        if (first) {
+            node.bounds.minY = box.minY;
+            node.bounds.maxY = box.maxY;
+            first = false;
+        }
+        node.bounds.maxY = std::max(node.bounds.maxY, box.maxY);
+        // A child's box reaches down to its skirts: its surface is in the node's sample range.
+        node.bounds.minY = std::min(node.bounds.minY, box.minY);
+    }
+    const int step = 1 << node.level;
+    const std::vector<int> columns = keptPoints(node.firstColumn, node.lastColumn, step);
+    const std::vector<int> rows = keptPoints(node.firstRow, node.lastRow, step);
     double largest = 0.0;
     for (size_t j = 0; j + 1 < rows.size(); ++j) {
-        const int rowA = rows[j], rowB = rows[j + 1];
+        const int r0 = rows[j], r1 = rows[j + 1];
         for (size_t i = 0; i + 1 < columns.size(); ++i) {
-            const int columnA = columns[i], columnB = columns[i + 1];
-            if (columnB - columnA == 1 && rowB - rowA == 1) continue;   // every grid point kept
-            const double h00 = heightAt(field, columnA, rowA), h10 = heightAt(field, columnB, rowA);
-            const double h01 = heightAt(field, columnA, rowB), h11 = heightAt(field, columnB, rowB);
-            const double across = columnB - columnA, down = rowB - rowA;
-            for (int row = rowA; row <= rowB; ++row) {
-                const double v = (row - rowA) / down;
-                for (int column = columnA; column <= columnB; ++column) {
-                    const double u = (column - columnA) / across;
-                    const double surface = v >= u ? h00 + u * (h11 - h01) + v * (h01 - h00)
-                                                  : h00 + u * (h10 - h00) + v * (h11 - h10);
-                    largest = std::max(largest, std::fabs(double(heightAt(field, column, row)) - surface));
+            const int c0 = columns[i], c1 = columns[i + 1];
+            const double b = heightAt(field, c0, r0), d = heightAt(field, c1, r0);
+            const double a = heightAt(field, c0, r1), c = heightAt(field, c1, r1);
+            const double du = 1.0 / double(c1 - c0), dv = 1.0 / double(r1 - r0);
+            for (int row = r0; row <= r1; ++row) {
+                const float* line = &field.heights[size_t(row) * size_t(field.width)];
+                const double v = double(row - r0) * dv;
+                for (int column = c0; column <= c1; ++column) {
+                    const double u = double(column - c0) * du;
+                    largest = std::max(largest, std::fabs(double(line[column]) - cellHeight(b, d, a, c, u, v)));
                 }
             }
         }
     }
-    return largest;
+    error = largest;
 }
 
-void appendVertex(const ChunkedTerrain& terrain, const BuildInputs& inputs, int column, int row, float y,
-                  std::vector<float>& out) {
-    const HeightField& field = *inputs.field;
+// Runs work(k) for k = 0 .. count - 1 on up to threadCount threads of the shared pool, each k
+// once; returns false when any call ran out of memory.
+template <typename Work>
+bool forEachInParallel(size_t count, int threadCount, const Work& work) {
+    unsigned workers = threadCount > 0 ? unsigned(threadCount) : std::max(1u, std::thread::hardware_concurrency());
+    workers = unsigned(std::max<size_t>(1, std::min<size_t>(workers, count)));
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    WorkerPool::shared().run(workers, [&](unsigned) {
+        for (size_t k = next++; k < count && !failed; k = next++) {
+            try {
+                work(k);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            } catch (const std::length_error&) {
+                failed = true;
+            }
+        }
+    });
+    return !failed;
+}
+
+void appendVertex(const ChunkedTerrain& terrain, int column, int row, float y, std::vector<float>& out) {
+    const HeightField& field = *terrain.field;
     const size_t index = size_t(row) * size_t(field.width) + size_t(column);
-    out.push_back(inputs.columnS[size_t(column)]);
-    out.push_back(inputs.rowT[size_t(row)]);
+    out.push_back(terrain.columnS[size_t(column)]);
+    out.push_back(terrain.rowT[size_t(row)]);
     if (terrain.hasColours) {
         for (size_t k = 0; k < 3; ++k) out.push_back(field.colours[3 * index + k]);
     }
-    if (terrain.hasNormals) {
-        const Vec3& normal = field.normals[index];
-        out.insert(out.end(), {normal.x, normal.y, normal.z});
-    }
-    out.push_back((static_cast<float>(column) + inputs.left) + inputs.shiftX);
+    const Vec3 normal = vertexNormalAt(field, column, row);
+    out.insert(out.end(), {normal.x, normal.y, normal.z});
+    out.push_back((static_cast<float>(column) + terrain.left) + terrain.shiftX);
     out.push_back(y);
-    out.push_back((inputs.top - static_cast<float>(row)) + inputs.shiftZ);
-}
-
-// The world heights of one chunk edge's grid points, in order along it, and the skirt bottoms of
-// the edge's kept points at each level.
-struct EdgeHeights {
-    std::vector<double> heights;   // at offsets 0 .. last - first along the edge
-
-    // The height of the level with the given step at offset p: linear between its kept points
-    // (every step-th offset and the last), as its triangles' edge runs.
-    double atLevel(int step, int p) const {
-        const int last = int(heights.size()) - 1;
-        const int low = p / step * step;
-        if (low == p) return heights[size_t(p)];
-        const int high = std::min(low + step, last);
-        return heights[size_t(low)] + double(p - low) / double(high - low) * (heights[size_t(high)] - heights[size_t(low)]);
-    }
-
-    // Where the skirt of the level with the given step hangs to below its kept point at offset p,
-    // whose kept neighbours are at offsets before and after: kSkirtMargin below the lowest the
-    // edge of any level comes there. A finer level's edge between before and after runs between
-    // grid points there, so no lower than the lowest of them; a coarser level's edge is straight
-    // from before to after, so a bottom below it at the kept points stays below it between them.
-    // The skirt is thus as short as the cracks it closes allow, and shows little from below the
-    // surface, where the single list's underside shows nothing.
-    float skirtBottom(int step, int levelCount, int before, int p, int after) const {
-        double lowest = heights[size_t(p)];
-        for (int q = before; q <= after; ++q) lowest = std::min(lowest, heights[size_t(q)]);
-        for (int level = 0; level < levelCount; ++level) {
-            if ((1 << level) > step) lowest = std::min(lowest, atLevel(1 << level, p));
-        }
-        return static_cast<float>(lowest - double(kSkirtMargin));
-    }
-};
-
-void buildChunk(const ChunkedTerrain& terrain, const BuildInputs& inputs, TerrainChunk& chunk) {
-    const HeightField& field = *inputs.field;
-    auto surfaceY = [&](int column, int row) { return inputs.shiftY + heightAt(field, column, row); };
-
-    // The lowest any skirt of each edge hangs: below the edge's lowest grid point, which no
-    // level's edge goes under.
-    std::array<EdgeHeights, kChunkEdges> edges;
-    for (int edge = 0; edge < kChunkEdges; ++edge) {
-        const bool columnEdge = edge == kEdgeFirstColumn || edge == kEdgeLastColumn;
-        const int fixed = edge == kEdgeFirstColumn ? chunk.firstColumn
-                          : edge == kEdgeLastColumn ? chunk.lastColumn
-                          : edge == kEdgeFirstRow   ? chunk.firstRow
-                                                    : chunk.lastRow;
-        const int first = columnEdge ? chunk.firstRow : chunk.firstColumn;
-        const int last = columnEdge ? chunk.lastRow : chunk.lastColumn;
-        float lowest = columnEdge ? surfaceY(fixed, first) : surfaceY(first, fixed);
-        for (int k = first; k <= last; ++k) {
-            const float height = columnEdge ? surfaceY(fixed, k) : surfaceY(k, fixed);
-            lowest = std::min(lowest, height);
-            edges[size_t(edge)].heights.push_back(height);
-        }
-        chunk.skirtBottom[size_t(edge)] = lowest - kSkirtMargin;
-    }
-
-    float lowest = surfaceY(chunk.firstColumn, chunk.firstRow), highest = lowest;
-    for (int row = chunk.firstRow; row <= chunk.lastRow; ++row) {
-        for (int column = chunk.firstColumn; column <= chunk.lastColumn; ++column) {
-            lowest = std::min(lowest, surfaceY(column, row));
-            highest = std::max(highest, surfaceY(column, row));
-        }
-    }
-    for (int edge = 0; edge < kChunkEdges; ++edge) {
-        if (chunk.neighbours[size_t(edge)] >= 0) lowest = std::min(lowest, chunk.skirtBottom[size_t(edge)]);
-    }
-    chunk.bounds.minX = (static_cast<float>(chunk.firstColumn) + inputs.left) + inputs.shiftX;
-    chunk.bounds.maxX = (static_cast<float>(chunk.lastColumn) + inputs.left) + inputs.shiftX;
-    chunk.bounds.minZ = (inputs.top - static_cast<float>(chunk.lastRow)) + inputs.shiftZ;
-    chunk.bounds.maxZ = (inputs.top - static_cast<float>(chunk.firstRow)) + inputs.shiftZ;
-    chunk.bounds.minY = lowest;
-    chunk.bounds.maxY = highest;
-
-    size_t total = 0;
-    for (int level = 0; level < terrain.levelCount; ++level) {
-        total += size_t(terrain.patterns[size_t(chunk.levels[size_t(level)].pattern)].vertexCount);
-    }
-    chunk.vertices.reserve(total * size_t(terrain.floatsPerVertex));
-
-    double error = 0.0;
-    for (int level = 0; level < terrain.levelCount; ++level) {
-        const int step = 1 << level;
-        const std::vector<int> columns = keptPoints(chunk.firstColumn, chunk.lastColumn, step);
-        const std::vector<int> rows = keptPoints(chunk.firstRow, chunk.lastRow, step);
-        ChunkLevel& chunkLevel = chunk.levels[size_t(level)];
-        chunkLevel.firstVertex = int(chunk.vertices.size() / size_t(terrain.floatsPerVertex));
-        // A coarser level is never credited with less error than a finer one.
-        if (level > 0) error = std::max(error, levelError(field, columns, rows));
-        // Rounded up to a float, so the bound in pixels holds for the stored figure too.
-        chunkLevel.error = static_cast<float>(error);
-        if (double(chunkLevel.error) < error) chunkLevel.error = std::nextafter(chunkLevel.error, HUGE_VALF);
-
-        for (int row : rows) {
-            for (int column : columns) appendVertex(terrain, inputs, column, row, surfaceY(column, row), chunk.vertices);
-        }
-        // Each edge's skirt bottoms, one below each kept point (offsets counted from the edge's start).
-        auto bottoms = [&](int edge, const std::vector<int>& points, int start) {
-            std::vector<float> result;
-            for (size_t k = 0; k < points.size(); ++k) {
-                const int before = points[k == 0 ? 0 : k - 1] - start, after = points[std::min(k + 1, points.size() - 1)] - start;
-                result.push_back(edges[size_t(edge)].skirtBottom(step, terrain.levelCount, before, points[k] - start, after));
-            }
-            return result;
-        };
-        const std::vector<float> west = bottoms(kEdgeFirstColumn, rows, chunk.firstRow);
-        const std::vector<float> east = bottoms(kEdgeLastColumn, rows, chunk.firstRow);
-        const std::vector<float> north = bottoms(kEdgeFirstRow, columns, chunk.firstColumn);
-        const std::vector<float> south = bottoms(kEdgeLastRow, columns, chunk.firstColumn);
-        for (size_t k = 0; k < rows.size(); ++k) appendVertex(terrain, inputs, chunk.firstColumn, rows[k], west[k], chunk.vertices);
-        for (size_t k = 0; k < rows.size(); ++k) appendVertex(terrain, inputs, chunk.lastColumn, rows[k], east[k], chunk.vertices);
-        for (size_t k = 0; k < columns.size(); ++k) appendVertex(terrain, inputs, columns[k], chunk.firstRow, north[k], chunk.vertices);
-        for (size_t k = 0; k < columns.size(); ++k) appendVertex(terrain, inputs, columns[k], chunk.lastRow, south[k], chunk.vertices);
-    }
+    out.push_back((terrain.top - static_cast<float>(row)) + terrain.shiftZ);
 }
 
 }  // namespace
@@ -272,6 +271,16 @@ int terrainListTriangleCounter(const HeightField& field) {
     // At most kMaxHeightFieldSamples samples load, so the figure stays far inside 32 bits.
     const int64_t counter = 2 * int64_t(field.depth) + 4 + 2 * int64_t(field.width) * (int64_t(field.depth) - 1);
     return int(counter);
+}
+
+double levelSurfaceHeight(const HeightField& field, int step, int column, int row) {
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    keptCell(column, step, field.width - 1, c0, c1);
+    keptCell(row, step, field.depth - 1, r0, r1);
+    const double u = c1 > c0 ? double(column - c0) * (1.0 / double(c1 - c0)) : 0.0;
+    const double v = r1 > r0 ? double(row - r0) * (1.0 / double(r1 - r0)) : 0.0;
+    return cellHeight(heightAt(field, c0, r0), heightAt(field, c1, r0), heightAt(field, c0, r1),
+                      heightAt(field, c1, r1), u, v);
 }
 
 ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
@@ -289,104 +298,132 @@ ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, floa
         built.chunkQuads = chunkQuads;
         built.singleListTriangleCounter = terrainListTriangleCounter(field);
         built.hasColours = field.colours.size() == 3 * count;
-        built.hasNormals = field.normals.size() == count;
-        built.colourMaterial = built.hasColours && built.hasNormals;
+        built.colourMaterial = built.hasColours;
         int offset = 2;
         if (built.hasColours) {
             built.colourOffset = offset;
             offset += 3;
         }
-        if (built.hasNormals) {
-            built.normalOffset = offset;
-            offset += 3;
-        }
+        built.normalOffset = offset;
+        offset += 3;
         built.positionOffset = offset;
         built.floatsPerVertex = offset + 3;
-        built.levelCount = 1;
-        while ((1 << (built.levelCount - 1)) < chunkQuads) ++built.levelCount;
+        built.field = &field;
+        built.shiftX = x;
+        built.shiftY = y;
+        built.shiftZ = z;
 
         const int quadsAcross = width - 1, quadsDown = depth - 1;
         if (quadsAcross <= 0 || quadsDown <= 0) {
             terrain = std::move(built);
             return ChunkedTerrainStatus::Ok;
         }
-        built.chunkColumns = (quadsAcross + chunkQuads - 1) / chunkQuads;
-        built.chunkRows = (quadsDown + chunkQuads - 1) / chunkQuads;
 
-        BuildInputs inputs;
-        inputs.field = &field;
-        inputs.shiftX = x;
-        inputs.shiftY = y;
-        inputs.shiftZ = z;
         // The single list's placement and texture coordinates (terrain_mesh.cpp), step for step.
         const GridPlacement placement = gridPlacement(width, depth);
-        inputs.left = placement.left;
-        inputs.top = placement.top;
+        built.left = placement.left;
+        built.top = placement.top;
         const float ds = 1.0f / static_cast<float>(width);
         const float dt = 1.0f / static_cast<float>(depth);
-        inputs.columnS.resize(size_t(width));
+        built.columnS.resize(size_t(width));
         float s = 0.0f;
         for (int column = 0; column < width; ++column) {
-            inputs.columnS[size_t(column)] = s;
+            built.columnS[size_t(column)] = s;
             s = s + ds;
         }
         // Row r is the strip's "row" in strip r (t) and its "row + 1" in strip r - 1 (that t + dt):
         // the same float sum, so one value per row.
-        inputs.rowT.resize(size_t(depth));
+        built.rowT.resize(size_t(depth));
         float t = 0.0f;
         for (int row = 0; row < depth; ++row) {
-            inputs.rowT[size_t(row)] = t;
+            built.rowT[size_t(row)] = t;
             t = t + dt;
         }
 
-        // One pattern per level for each chunk shape: full, short last column, short last row, both.
-        auto patternBase = [&](int across, int down) {
-            for (size_t p = 0; p < built.patterns.size(); p += size_t(built.levelCount)) {
-                const ChunkIndexPattern& first = built.patterns[p];
-                if (first.columns == across + 1 && first.rows == down + 1) return int(p);
-            }
-            const int base = int(built.patterns.size());
-            for (int level = 0; level < built.levelCount; ++level) built.patterns.push_back(makePattern(across, down, 1 << level));
-            return base;
-        };
+        // The levels: leaves of chunkQuads quads, each level above halving the nodes across and
+        // down (rounded up), up to a single root.
+        int columns = (quadsAcross + chunkQuads - 1) / chunkQuads, rows = (quadsDown + chunkQuads - 1) / chunkQuads;
+        size_t total = 0;
+        for (int level = 0;; ++level) {
+            if (level >= kMaxChunkLevels) return ChunkedTerrainStatus::OutOfMemory;
+            built.levelFirstNode[size_t(level)] = int(total);
+            built.levelColumns[size_t(level)] = columns;
+            built.levelRows[size_t(level)] = rows;
+            total += size_t(columns) * size_t(rows);
+            built.levelCount = level + 1;
+            if (columns == 1 && rows == 1) break;
+            columns = (columns + 1) / 2;
+            rows = (rows + 1) / 2;
+        }
+        built.nodes.resize(total);
+        built.root = int(total) - 1;
 
-        built.chunks.resize(size_t(built.chunkColumns) * size_t(built.chunkRows));
-        for (int chunkRow = 0; chunkRow < built.chunkRows; ++chunkRow) {
-            for (int chunkColumn = 0; chunkColumn < built.chunkColumns; ++chunkColumn) {
-                TerrainChunk& chunk = built.chunks[size_t(chunkRow) * size_t(built.chunkColumns) + size_t(chunkColumn)];
-                chunk.firstColumn = chunkColumn * chunkQuads;
-                chunk.lastColumn = chunkColumn + 1 == built.chunkColumns ? width - 1 : chunk.firstColumn + chunkQuads;
-                chunk.firstRow = chunkRow * chunkQuads;
-                chunk.lastRow = chunkRow + 1 == built.chunkRows ? depth - 1 : chunk.firstRow + chunkQuads;
-                const int base = patternBase(chunk.lastColumn - chunk.firstColumn, chunk.lastRow - chunk.firstRow);
-                for (int level = 0; level < built.levelCount; ++level) chunk.levels[size_t(level)].pattern = base + level;
-                const int here = chunkRow * built.chunkColumns + chunkColumn;
-                chunk.neighbours[kEdgeFirstColumn] = chunkColumn > 0 ? here - 1 : -1;
-                chunk.neighbours[kEdgeLastColumn] = chunkColumn + 1 < built.chunkColumns ? here + 1 : -1;
-                chunk.neighbours[kEdgeFirstRow] = chunkRow > 0 ? here - built.chunkColumns : -1;
-                chunk.neighbours[kEdgeLastRow] = chunkRow + 1 < built.chunkRows ? here + built.chunkColumns : -1;
+        std::map<std::pair<int, int>, int> shapes;
+        for (int level = 0; level < built.levelCount; ++level) {
+            const int64_t span = int64_t(chunkQuads) << level;
+            const int step = 1 << level;
+            for (int row = 0; row < built.levelRows[size_t(level)]; ++row) {
+                for (int column = 0; column < built.levelColumns[size_t(level)]; ++column) {
+                    const int index = built.levelFirstNode[size_t(level)] + row * built.levelColumns[size_t(level)] + column;
+                    ChunkNode& node = built.nodes[size_t(index)];
+                    node.level = level;
+                    node.column = column;
+                    node.row = row;
+                    node.firstColumn = int(column * span);
+                    node.lastColumn = int(std::min<int64_t>(column * span + span, quadsAcross));
+                    node.firstRow = int(row * span);
+                    node.lastRow = int(std::min<int64_t>(row * span + span, quadsDown));
+                    const int across = node.lastColumn - node.firstColumn, down = node.lastRow - node.firstRow;
+                    const std::pair<int, int> shape(keptCount(across, step), keptCount(down, step));
+                    auto found = shapes.find(shape);
+                    if (found == shapes.end()) {
+                        found = shapes.emplace(shape, int(built.patterns.size())).first;
+                        built.patterns.push_back(makePattern(across, down, step));
+                    }
+                    node.pattern = found->second;
+                    node.bounds.minX = (static_cast<float>(node.firstColumn) + built.left) + x;
+                    node.bounds.maxX = (static_cast<float>(node.lastColumn) + built.left) + x;
+                    node.bounds.minZ = (built.top - static_cast<float>(node.lastRow)) + z;
+                    node.bounds.maxZ = (built.top - static_cast<float>(node.firstRow)) + z;
+                    if (level == 0) continue;
+                    const int below = level - 1;
+                    for (int k = 0; k < 4; ++k) {
+                        const int childColumn = 2 * column + (k & 1), childRow = 2 * row + (k >> 1);
+                        if (childColumn >= built.levelColumns[size_t(below)] || childRow >= built.levelRows[size_t(below)])
+                            continue;
+                        const int child = built.levelFirstNode[size_t(below)] +
+                                          childRow * built.levelColumns[size_t(below)] + childColumn;
+                        node.children[size_t(k)] = child;
+                        built.nodes[size_t(child)].parent = index;
+                    }
+                }
             }
         }
 
-        // Chunks are independent: workers take them one at a time, each writing only its own.
-        const size_t chunkCount = built.chunks.size();
-        unsigned workers = threadCount > 0 ? unsigned(threadCount) : std::max(1u, std::thread::hardware_concurrency());
-        workers = unsigned(std::min<size_t>(workers, chunkCount));
-        std::atomic<size_t> next{0};
-        std::atomic<bool> failed{false};
-        auto work = [&]() {
-            for (size_t k = next++; k < chunkCount && !failed; k = next++) {
-                try {
-                    buildChunk(built, inputs, built.chunks[k]);
-                } catch (const std::bad_alloc&) {
-                    failed = true;
-                } catch (const std::length_error&) {
-                    failed = true;
+        // Level by level from the leaves: the nodes of one level are independent, each writing
+        // only its own, and read only their children's finished figures.
+        for (int level = 0; level < built.levelCount; ++level) {
+            const size_t first = size_t(built.levelFirstNode[size_t(level)]);
+            const size_t levelNodes = size_t(built.levelColumns[size_t(level)]) * size_t(built.levelRows[size_t(level)]);
+            const bool done = forEachInParallel(levelNodes, threadCount, [&](size_t k) {
+                ChunkNode& node = built.nodes[first + k];
+                double error = 0.0;
+                measureNode(built, node, error);
+                for (int child : node.children) {
+                    if (child >= 0) error = std::max(error, double(built.nodes[size_t(child)].error));
                 }
-            }
-        };
-        WorkerPool::shared().run(workers, [&](unsigned) { work(); });
-        if (failed) return ChunkedTerrainStatus::OutOfMemory;
+                // Rounded up to a float, so the bound in pixels holds for the stored figure too.
+                node.error = static_cast<float>(error);
+                if (double(node.error) < error) node.error = std::nextafter(node.error, HUGE_VALF);
+                for (int edge = 0; edge < kChunkEdges; ++edge) {
+                    if (onMapBorder(built, node, edge)) continue;
+                    for (float bottom : edgeSkirtBottoms(built, node, edge))
+                        node.bounds.minY = std::min(node.bounds.minY, bottom);
+                }
+            });
+            if (!done) return ChunkedTerrainStatus::OutOfMemory;
+        }
+        built.mapBounds = built.nodes[size_t(built.root)].bounds;
         terrain = std::move(built);
     } catch (const std::bad_alloc&) {
         return ChunkedTerrainStatus::OutOfMemory;
@@ -396,9 +433,50 @@ ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, floa
     return ChunkedTerrainStatus::Ok;
 }
 
-ChunkVertex chunkVertex(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int level, int index) {
-    const size_t first = size_t(chunk.levels[size_t(level)].firstVertex + index) * size_t(terrain.floatsPerVertex);
-    const float* v = &chunk.vertices[first];
+void chunkVertices(const ChunkedTerrain& terrain, int index, ChunkVertices& out) {
+    const ChunkNode& node = terrain.nodes[size_t(index)];
+    const HeightField& field = *terrain.field;
+    const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+    const int step = 1 << node.level;
+    const std::vector<int> columns = keptPoints(node.firstColumn, node.lastColumn, step);
+    const std::vector<int> rows = keptPoints(node.firstRow, node.lastRow, step);
+    out.vertices.clear();
+    out.ownY.clear();
+    out.targetY.clear();
+    out.vertices.reserve(size_t(pattern.vertexCount) * size_t(terrain.floatsPerVertex));
+    out.ownY.reserve(size_t(pattern.vertexCount));
+    out.targetY.reserve(size_t(pattern.vertexCount));
+    out.morph = 0.0;
+    for (int row : rows) {
+        for (int column : columns) {
+            const float y = terrain.shiftY + heightAt(field, column, row);
+            appendVertex(terrain, column, row, y, out.vertices);
+            out.ownY.push_back(y);
+            out.targetY.push_back(node.parent < 0 ? y
+                                                  : static_cast<float>(double(terrain.shiftY) +
+                                                                       levelSurfaceHeight(field, 2 * step, column, row)));
+        }
+    }
+    auto skirt = [&](int edge, const std::vector<int>& points, bool columnEdge, int fixed) {
+        const std::vector<float> bottoms = edgeSkirtBottoms(terrain, node, edge);
+        for (size_t k = 0; k < points.size(); ++k) {
+            if (columnEdge) {
+                appendVertex(terrain, fixed, points[k], bottoms[k], out.vertices);
+            } else {
+                appendVertex(terrain, points[k], fixed, bottoms[k], out.vertices);
+            }
+            out.ownY.push_back(bottoms[k]);
+            out.targetY.push_back(bottoms[k]);
+        }
+    };
+    skirt(kEdgeFirstColumn, rows, true, node.firstColumn);
+    skirt(kEdgeLastColumn, rows, true, node.lastColumn);
+    skirt(kEdgeFirstRow, columns, false, node.firstRow);
+    skirt(kEdgeLastRow, columns, false, node.lastRow);
+}
+
+ChunkVertex chunkVertex(const ChunkedTerrain& terrain, const ChunkVertices& vertices, int index) {
+    const float* v = &vertices.vertices[size_t(index) * size_t(terrain.floatsPerVertex)];
     ChunkVertex vertex;
     vertex.s = v[0];
     vertex.t = v[1];
@@ -407,9 +485,7 @@ ChunkVertex chunkVertex(const ChunkedTerrain& terrain, const TerrainChunk& chunk
         vertex.green = v[terrain.colourOffset + 1];
         vertex.blue = v[terrain.colourOffset + 2];
     }
-    if (terrain.normalOffset >= 0) {
-        vertex.normal = Vec3(v[terrain.normalOffset], v[terrain.normalOffset + 1], v[terrain.normalOffset + 2]);
-    }
+    vertex.normal = Vec3(v[terrain.normalOffset], v[terrain.normalOffset + 1], v[terrain.normalOffset + 2]);
     vertex.x = v[terrain.positionOffset];
     vertex.y = v[terrain.positionOffset + 1];
     vertex.z = v[terrain.positionOffset + 2];

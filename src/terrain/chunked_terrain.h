@@ -1,21 +1,31 @@
-// Chunked terrain with levels of detail, for large height fields: the grid is cut into square
-// chunks that share their edge samples, each kept at several levels of detail (every sample,
-// every 2nd, every 4th ...) as vertex arrays, with its bounding box and the geometric error of
-// each level. Per frame, chunks outside the view frustum are dropped and each of the others takes
-// the coarsest level whose error stays within a bound in pixels. Where two drawn neighbours have
-// different levels their edges no longer match; skirts, vertical strips hanging down from the
-// chunk edges, fill those cracks. Skirts rather than stitched edges: each chunk's level stays
-// independent of its neighbours' (any two levels may meet) and one set of triangles per shape and
-// level serves every chunk, where stitching would need a variant for each combination of
-// neighbour levels. Below each of its kept points a skirt hangs a margin below the lowest any
-// level's edge comes between the neighbouring kept points, so whichever of two neighbours is
-// higher at a point covers the gap down to the other; and no lower, since from below the surface
-// (beyond the map's edge, under the ground), where the single list's underside shows nothing,
-// a skirt shows as a wall.
+// Chunked terrain with levels of detail, for large height fields: a quadtree of chunks. A leaf
+// covers kChunkQuads x kChunkQuads quads at every sample; a node of level L covers the area of
+// 2^L x 2^L leaves (clipped at the map's last row and column) keeping every 2^L-th grid point from
+// the map's origin plus the map's last row and column, so every node has at most
+// (kChunkQuads + 1)^2 grid points whatever its level. The root covers the whole map. Each node
+// knows its bounding box and its geometric error (the largest vertical distance between the field
+// and the node's surface over its area, never less than any of its children's); both are computed
+// for all nodes in one parallel pass when the tree is built. Vertex arrays are not: a node's
+// arrays are made when the view first needs them (chunkVertices, chunk_cache.h).
+//
+// Per frame the selection walks from the root: a node whose error, seen from the eye, stays
+// within the bound is drawn, else its children are visited; nodes outside the frustum are
+// dropped. Where two drawn neighbours have different levels their edges no longer match; skirts,
+// vertical strips hanging down from the node edges, fill those cracks. Skirts rather than stitched
+// edges: each node's level stays independent of its neighbours' (any two levels may meet). Below
+// each of its kept points a skirt hangs a margin below the lowest any other level's edge comes
+// there, so whichever of two neighbours is higher at a point covers the gap down to the other;
+// and no lower, since from below the surface (beyond the map's edge, under the ground), where the
+// single list's underside shows nothing, a skirt shows as a wall.
+//
+// Each vertex also carries its morph target: the height of the parent's surface at its point.
+// Within a band of distances before the one at which the parent would be chosen, the frame moves
+// the vertices towards it (morphChunk), so that a node hands over to its parent without a jump.
 //
 // Vertices follow the single list's rules (terrain_mesh.h) exactly: positions, texture
-// coordinates (accumulated in float like the list's), normals and colours of the grid points,
-// and its strip triangles, so a chunk at level 0 has the list's triangles over its area.
+// coordinates (accumulated in float like the list's), normals (normals.h, from the heights) and
+// colours of the grid points, and its strip triangles, so a leaf has the list's triangles over its
+// area.
 //
 // Pure code over plain data; chunked_terrain_gl.h draws it.
 #pragma once
@@ -24,16 +34,21 @@
 #include "terrain/height_field.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-constexpr int kChunkQuads = 64;       // quads along a chunk's side (the last chunks of a row or column: fewer)
-constexpr int kMaxChunkLevels = 8;    // for chunks of up to 128 quads
+constexpr int kChunkQuads = 64;       // quads along a leaf's side (the last leaves of a row or column: fewer)
+constexpr int kMaxChunkLevels = 24;   // levels of a tree, leaves to root, for any field that fits in memory
 // World units a skirt reaches below its edge's lowest sample: it overlaps the lower neighbour's
 // edge instead of ending exactly on it, where rounding at the T-junctions could leave pinholes.
 constexpr float kSkirtMargin = 1.0f;
+// The morph band: a node moves towards its parent's surface from (1 - kMorphBand) times the
+// distance at which the parent would be chosen to that distance.
+constexpr double kMorphBand = 0.3;
 
-// Edges of a chunk, in the order of TerrainChunk's arrays.
+// Edges of a node, in the order of its skirts.
 constexpr int kEdgeFirstColumn = 0;   // west, smallest x
 constexpr int kEdgeLastColumn = 1;    // east, largest x
 constexpr int kEdgeFirstRow = 2;      // north of the grid's first row: largest z
@@ -45,20 +60,13 @@ enum class ChunkedTerrainStatus {
     Ok,
     NoField,        // no field, or its arrays do not match its size
     BadChunkSize,   // chunkQuads not a power of two in 2..128
-    OutOfMemory,    // the chunks' arrays cannot be had
+    OutOfMemory,    // the tree's arrays cannot be had
 };
 
-// One level of one chunk: the grid points it keeps and where its vertices start.
-struct ChunkLevel {
-    int pattern = 0;       // index into ChunkedTerrain::patterns
-    int firstVertex = 0;   // in vertices (not floats) of the chunk's array
-    float error = 0.0f;    // world units; non-decreasing with the level, 0 at level 0
-};
-
-// The triangles of one chunk shape at one level, shared by every chunk of that shape. Indices
-// count from the level's first vertex: first the kept grid points row by row (rows in grid
-// order, columns left to right), then the skirt's lower vertices of each edge in edge order,
-// along ascending rows (column edges) or columns (row edges).
+// The triangles of one node shape (its kept grid points across and down), shared by every node of
+// that shape. Indices count from the node's first vertex: first the kept grid points row by row
+// (rows in grid order, columns left to right), then the skirt's lower vertices of each edge in
+// edge order, along ascending rows (column edges) or columns (row edges).
 struct ChunkIndexPattern {
     int columns = 0, rows = 0;   // kept grid points across and down
     int vertexCount = 0;         // grid points and skirt vertices
@@ -68,51 +76,85 @@ struct ChunkIndexPattern {
     std::array<int, kChunkEdges> skirtCount{};
 };
 
-struct TerrainChunk {
+struct ChunkNode {
+    int level = 0;                         // 0 for a leaf; its vertex step is 1 << level
+    int column = 0, row = 0;               // its place among the nodes of its level
     int firstColumn = 0, lastColumn = 0;   // the grid points it covers, inclusive
     int firstRow = 0, lastRow = 0;
-    AxisAlignedBox bounds;                 // world, the skirts of edges with neighbours included
-    std::array<int, kChunkEdges> neighbours{{-1, -1, -1, -1}};   // chunk across each edge, or -1
-    std::array<float, kChunkEdges> skirtBottom{};   // world y no skirt of each edge hangs below
-    std::array<ChunkLevel, kMaxChunkLevels> levels{};
-    // Every level's vertices, ChunkedTerrain::floatsPerVertex floats each: s, t, then red, green,
-    // blue if the terrain has colours, normal x, y, z if it has normals, then x, y, z.
-    std::vector<float> vertices;
+    int parent = -1;                       // index into ChunkedTerrain::nodes, -1 for the root
+    // The nodes of the level below covering its quarters, in the order first row (first column,
+    // last column), then last row; -1 where the map ends first. All -1 for a leaf.
+    std::array<int, 4> children{{-1, -1, -1, -1}};
+    int pattern = 0;                       // index into ChunkedTerrain::patterns
+    AxisAlignedBox bounds;                 // world, its skirts included
+    float error = 0.0f;                    // world units; 0 for a leaf, never less than a child's
 };
 
 struct ChunkedTerrain {
     int width = 0, depth = 0;          // of the field it was built from
     int chunkQuads = kChunkQuads;
-    int levelCount = 0;                // levels 0 .. levelCount - 1; the last keeps only a chunk's corners
-    int chunkColumns = 0, chunkRows = 0;
-    bool hasColours = false, hasNormals = false;
-    bool colourMaterial = false;       // as the single list: with both colours and normals
-    int floatsPerVertex = 5;
-    int colourOffset = -1, normalOffset = -1, positionOffset = 2;   // floats into a vertex; -1 when absent
-    std::vector<TerrainChunk> chunks;  // chunk of chunk column i, chunk row j at j * chunkColumns + i
+    int levelCount = 0;                // levels 0 (leaves) .. levelCount - 1 (the root)
+    bool hasColours = false;
+    bool colourMaterial = false;       // as the single list with normals: with colours
+    int floatsPerVertex = 8;
+    int colourOffset = -1, normalOffset = 2, positionOffset = 5;   // floats into a vertex; -1 when absent
+    // All nodes, level by level from the leaves up: level L's node (column, row) at
+    // levelFirstNode[L] + row * levelColumns[L] + column. The root is the last.
+    std::vector<ChunkNode> nodes;
+    std::array<int, kMaxChunkLevels> levelFirstNode{}, levelColumns{}, levelRows{};
+    int root = -1;
     std::vector<ChunkIndexPattern> patterns;
+    AxisAlignedBox mapBounds;          // every node's box
     int singleListTriangleCounter = 0; // what the single list prints for the field
+
+    // What making a node's vertices reads: the field (owned by the caller, who keeps it alive
+    // and unchanged while vertices are made), its placement and the texture coordinates of each
+    // column and row as the single list accumulates them.
+    const HeightField* field = nullptr;
+    float shiftX = 0.0f, shiftY = 0.0f, shiftZ = 0.0f;
+    float left = 0.0f, top = 0.0f;
+    std::vector<float> columnS, rowT;
 };
 
-// Builds the chunks of the field, shifted by (x, y, z) like compileTerrainList. Colours and
-// normals are used when their arrays match the field's size. A field of one row or one column
-// has no quads and no chunks. On failure terrain is left empty.
+// Builds the tree over the field, shifted by (x, y, z) like compileTerrainList: every node's
+// place, box and error, no vertices. Colours are used when their array matches the field's size;
+// normals always come from the heights. A field of one row or one column has no quads and no
+// nodes. The terrain keeps a pointer to the field. On failure terrain is left empty.
 // Uses up to threadCount threads (0: the hardware's); the result does not depend on it.
 ChunkedTerrainStatus buildChunkedTerrain(const HeightField& field, float x, float y, float z, ChunkedTerrain& terrain,
-                        int chunkQuads = kChunkQuads, int threadCount = 0);
+                                         int chunkQuads = kChunkQuads, int threadCount = 0);
 
 // The figure printed for the single list for the field ("%d triangles created"): 2 x depth + 4 +
 // 2 x width x (depth - 1), or 0 with no field.
 int terrainListTriangleCounter(const HeightField& field);
 
-// One vertex of a chunk's array, unpacked (tests and tools; the draw uses the arrays).
+// One node's vertex arrays: the floats the draw reads, and each vertex's own height and morph
+// target (the parent's surface there; the own height for the root and the skirts' bottoms).
+struct ChunkVertices {
+    std::vector<float> vertices;   // ChunkedTerrain::floatsPerVertex floats a vertex: s, t, then red,
+                                   // green, blue with colours, normal x, y, z, then x, y, z
+    std::vector<float> ownY, targetY;
+    double morph = 0.0;            // the largest morph factor written into vertices so far
+    size_t bytes() const { return (vertices.capacity() + ownY.capacity() + targetY.capacity()) * sizeof(float); }
+};
+
+// Makes the node's vertices, unmorphed. Throws std::bad_alloc when their memory cannot be had.
+void chunkVertices(const ChunkedTerrain& terrain, int node, ChunkVertices& out);
+
+// The height of the surface of the level with the given vertex step at (column, row), without
+// the terrain's shift: the field at kept points, linear along kept rows and columns between
+// them, and on the two triangles of each cell split along the diagonal from (first column, first
+// row) to (last column, last row), as the strips split it.
+double levelSurfaceHeight(const HeightField& field, int step, int column, int row);
+
+// One vertex of a node's arrays, unpacked (tests and tools; the draw uses the arrays).
 struct ChunkVertex {
     float red = 1.0f, green = 1.0f, blue = 1.0f;
     Vec3 normal;
     float s = 0.0f, t = 0.0f;
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
-ChunkVertex chunkVertex(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int level, int index);
+ChunkVertex chunkVertex(const ChunkedTerrain& terrain, const ChunkVertices& vertices, int index);
 
 // How the level is chosen: the error allowed on screen and the viewport it is measured on.
 struct LevelOfDetailParameters {
@@ -129,42 +171,48 @@ double errorPixelsPerUnit(const LevelOfDetailParameters& parameters);
 // Distance from the point to the box, 0 inside it.
 double distanceToBox(const AxisAlignedBox& box, double x, double y, double z);
 
-// The coarsest level of the chunk whose error, seen from the eye, stays within the bound:
-// error x errorPixelsPerUnit <= pixelError x distance from the eye to the chunk's box.
-int chooseChunkLevel(const TerrainChunk& chunk, int levelCount, double eyeX, double eyeY, double eyeZ,
-                     double pixelsPerUnit, double pixelError);
-// The same choice for a chunk whose box lies at the given distance from the eye.
-int chunkLevelAtDistance(const TerrainChunk& chunk, int levelCount, double distance, double pixelsPerUnit,
-                         double pixelError);
+// Whether the node, with its box at the given distance from the eye, is fine enough to draw:
+// error x pixelsPerUnit <= pixelError x distance. Leaves always are.
+bool nodeFineEnough(const ChunkNode& node, double distance, double pixelsPerUnit, double pixelError);
 
-// The level of every chunk, in chunk order.
-std::vector<int> chooseChunkLevels(const ChunkedTerrain& terrain, double eyeX, double eyeY, double eyeZ,
-                                   const LevelOfDetailParameters& parameters);
-
-// A chunk to draw: its level and the edges whose skirts are drawn (bit 1 << edge).
+// A node to draw, with the edges whose skirts are drawn (bit 1 << edge).
 struct ChunkDraw {
-    int chunk = 0;
-    int level = 0;
+    int node = 0;
     unsigned skirtEdges = 0;
+    ChunkVertices* vertices = nullptr;   // the node's arrays, when the selection was given them
 };
 
 struct ChunkSelection {
-    std::vector<ChunkDraw> draws;    // in chunk order
+    std::vector<ChunkDraw> draws;    // nearest first
+    std::vector<int> wanted;         // nodes the view needs whose arrays are not ready, nearest first
     int64_t surfaceTriangles = 0;
     int64_t skirtTriangles = 0;
 };
 
-// The chunks whose boxes meet the frustum, with their levels. An edge's skirt is drawn when the
-// chunk across it is drawn too at another level; where both have the same level their edge
-// vertices are the same, and a neighbour outside the frustum hides the seam with itself.
-ChunkSelection selectChunks(const ChunkedTerrain& terrain, const Frustum& frustum, const std::vector<int>& levels);
+// The arrays of a node when they are ready, else nullptr. Given none, every node counts as ready
+// (with no arrays): what the selection would draw once everything is built.
+using ChunkArraysLookup = std::function<ChunkVertices*(int node)>;
 
-// selectChunks for the frame's view: the frustum of its gluPerspective and gluLookAt, levels seen
-// from its eye, the draws ordered nearest first (by distance to their boxes, then chunk order).
-// From an eye beyond the map's edge, an edge whose middle the eye sees through the map's border
-// below the border's surface (through the culled underside of the chunks between) gets no skirt.
+// The nodes to draw for the frame's view: the frustum of its gluPerspective and gluLookAt,
+// the walk from the root under the parameters' bound, seen from its eye. A node whose children
+// are needed but not all ready (the ones in the frustum) is drawn itself, its children wanted.
+// An edge's skirt is drawn unless the node across it is drawn too at the same level (their edge
+// vertices are then the same) or the edge is the map's border. From an eye beyond the map's
+// edge, an edge whose middle the eye sees through the map's border below the border's surface
+// (through the culled underside of the nodes between) gets no skirt either.
 ChunkSelection selectChunksForView(const ChunkedTerrain& terrain, const ViewParameters& view,
-                                   const LevelOfDetailParameters& parameters);
+                                   const LevelOfDetailParameters& parameters, const ChunkArraysLookup& lookup = nullptr);
+
+// The morph factor of a vertex of the node at the given distance from the eye, under the bound:
+// 0 up to (1 - kMorphBand) times the distance at which the parent would be chosen, rising
+// linearly to 1 there. 0 for the root.
+double morphFactor(const ChunkedTerrain& terrain, const ChunkNode& node, double distance, double pixelsPerUnit,
+                   double pixelError);
+// Writes each vertex's height for the eye: own + f x (target - own), f its morphFactor by its
+// distance from the eye (the skirts' bottoms stay). Leaves the arrays alone when no vertex needs
+// a factor and none has one.
+void morphChunk(const ChunkedTerrain& terrain, int node, ChunkVertices& vertices, double eyeX, double eyeY,
+                double eyeZ, double pixelsPerUnit, double pixelError);
 
 // A far plane that reaches the whole terrain from any point of its bounding box (the box's
 // diagonal, plus a margin), and never less than minimum.

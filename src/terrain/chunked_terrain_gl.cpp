@@ -1,10 +1,10 @@
 // The chunked terrain's GL side: one set of array pointers and one to five glDrawElements calls
-// per chunk (its surface and the skirts it needs, merged where they lie next to each other).
+// per node (its surface and the skirts it needs, merged where they lie next to each other).
 #include "terrain/chunked_terrain_gl.h"
 
 #include <cstddef>
 
-const float kLevelTints[kMaxChunkLevels][3] = {
+const float kLevelTints[kLevelTintCount][3] = {
     {1.0f, 1.0f, 1.0f}, {1.0f, 0.3f, 0.3f}, {1.0f, 0.6f, 0.2f}, {1.0f, 1.0f, 0.3f},
     {0.3f, 1.0f, 0.3f}, {0.3f, 1.0f, 1.0f}, {0.3f, 0.4f, 1.0f}, {1.0f, 0.3f, 1.0f},
 };
@@ -33,28 +33,23 @@ ChunkDrawStatistics drawChunkedTerrain(const ChunkedTerrain& terrain, const Chun
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
     }
-    if (terrain.hasNormals) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
-    }
+    glEnableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_INDEX_ARRAY);
     glDisableClientState(GL_EDGE_FLAG_ARRAY);
 
     const size_t floatsPerVertex = size_t(terrain.floatsPerVertex);
     const GLsizei stride = GLsizei(floatsPerVertex * sizeof(float));
     for (const ChunkDraw& draw : selection.draws) {
-        if (draw.chunk < 0 || size_t(draw.chunk) >= terrain.chunks.size()) continue;
-        if (draw.level < 0 || draw.level >= terrain.levelCount) continue;
-        const TerrainChunk& chunk = terrain.chunks[size_t(draw.chunk)];
-        const ChunkLevel& level = chunk.levels[size_t(draw.level)];
-        const ChunkIndexPattern& pattern = terrain.patterns[size_t(level.pattern)];
-        const float* first = chunk.vertices.data() + size_t(level.firstVertex) * floatsPerVertex;
+        if (draw.node < 0 || size_t(draw.node) >= terrain.nodes.size() || draw.vertices == nullptr) continue;
+        const ChunkNode& node = terrain.nodes[size_t(draw.node)];
+        const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+        if (draw.vertices->vertices.size() < size_t(pattern.vertexCount) * floatsPerVertex) continue;
+        const float* first = draw.vertices->vertices.data();
         glTexCoordPointer(2, GL_FLOAT, stride, first);
         if (colours) glColorPointer(3, GL_FLOAT, stride, first + terrain.colourOffset);
-        if (terrain.hasNormals) glNormalPointer(GL_FLOAT, stride, first + terrain.normalOffset);
+        glNormalPointer(GL_FLOAT, stride, first + terrain.normalOffset);
         glVertexPointer(3, GL_FLOAT, stride, first + terrain.positionOffset);
-        if (tintLevels) glColor3fv(kLevelTints[draw.level]);
+        if (tintLevels) glColor3fv(kLevelTints[node.level % kLevelTintCount]);
 
         // The surface, then the four skirts, lie one after another in the index array: each run
         // of wanted pieces is one call.

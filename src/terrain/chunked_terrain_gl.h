@@ -11,18 +11,19 @@
 #include <cstdint>
 
 struct ChunkDrawStatistics {
-    int chunks = 0;
+    int chunks = 0;          // nodes drawn
     int64_t triangles = 0;   // surfaces and skirts
     int drawCalls = 0;       // glDrawElements calls
 };
 
 // Colours that tint each level when drawing with tintLevels (a debug view): level 0 white, then
-// red, orange, yellow, green, cyan, blue, magenta.
-extern const float kLevelTints[kMaxChunkLevels][3];
+// red, orange, yellow, green, cyan, blue, magenta, and round again from white for level 8.
+constexpr int kLevelTintCount = 8;
+extern const float kLevelTints[kLevelTintCount][3];
 
-// Draws the selection as the single list draws the whole field: white, colour material on for
+// Draws the selection's nodes from their arrays (draws without arrays are skipped) as the single list draws the whole field: white, colour material on for
 // fields with colours and normals (left on, as calling the list leaves it), texture bound (left
-// bound), per-vertex colours, normals and texture coordinates. With tintLevels each chunk is
+// bound), per-vertex colours, normals and texture coordinates. With tintLevels each node is
 // drawn in its level's tint instead of its colours, lit as a diffuse and ambient material.
 // The client array state is restored; the current colour is left white.
 ChunkDrawStatistics drawChunkedTerrain(const ChunkedTerrain& terrain, const ChunkSelection& selection, GLuint texture,

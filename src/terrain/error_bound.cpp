@@ -5,30 +5,40 @@
 #include <cmath>
 #include <cstddef>
 
-FrameCosts frameCosts(const ChunkedTerrain& terrain, const ViewParameters& view,
-                      const LevelOfDetailParameters& parameters) {
+FrameCosts frameCosts(const ViewParameters& view, const LevelOfDetailParameters& parameters) {
     FrameCosts costs;
     costs.pixelsPerUnit = errorPixelsPerUnit(parameters);
-    const Frustum frustum = viewFrustum(view);
-    for (size_t k = 0; k < terrain.chunks.size(); ++k) {
-        const AxisAlignedBox& box = terrain.chunks[k].bounds;
-        if (classifyBox(frustum, box) == BoxVisibility::Outside) continue;
-        costs.visible.push_back(VisibleChunk{int(k), distanceToBox(box, view.eyeX, view.eyeY, view.eyeZ)});
-    }
+    costs.frustum = viewFrustum(view);
+    costs.eyeX = view.eyeX;
+    costs.eyeY = view.eyeY;
+    costs.eyeZ = view.eyeZ;
     return costs;
 }
 
-int64_t trianglesUnderBound(const ChunkedTerrain& terrain, const FrameCosts& costs, double bound) {
-    int64_t triangles = 0;
-    for (const VisibleChunk& visible : costs.visible) {
-        const TerrainChunk& chunk = terrain.chunks[size_t(visible.chunk)];
-        const int level = chunkLevelAtDistance(chunk, terrain.levelCount, visible.distance, costs.pixelsPerUnit, bound);
-        const ChunkIndexPattern& pattern = terrain.patterns[size_t(chunk.levels[size_t(level)].pattern)];
+namespace {
+
+int64_t nodeTriangles(const ChunkedTerrain& terrain, const FrameCosts& costs, double bound, int index) {
+    const ChunkNode& node = terrain.nodes[size_t(index)];
+    if (classifyBox(costs.frustum, node.bounds) == BoxVisibility::Outside) return 0;
+    const double distance = distanceToBox(node.bounds, costs.eyeX, costs.eyeY, costs.eyeZ);
+    if (nodeFineEnough(node, distance, costs.pixelsPerUnit, bound)) {
+        const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
         int indices = pattern.surfaceCount;
         for (int edge = 0; edge < kChunkEdges; ++edge) indices += pattern.skirtCount[size_t(edge)];
-        triangles += indices / 3;
+        return indices / 3;
+    }
+    int64_t triangles = 0;
+    for (int child : node.children) {
+        if (child >= 0) triangles += nodeTriangles(terrain, costs, bound, child);
     }
     return triangles;
+}
+
+}  // namespace
+
+int64_t trianglesUnderBound(const ChunkedTerrain& terrain, const FrameCosts& costs, double bound) {
+    if (terrain.root < 0) return 0;
+    return nodeTriangles(terrain, costs, bound, terrain.root);
 }
 
 double smallestBoundWithinBudget(const ChunkedTerrain& terrain, const FrameCosts& costs, int64_t budget) {
@@ -59,6 +69,6 @@ double nextErrorBound(double current, double wanted) {
 double frameErrorBound(const ChunkedTerrain& terrain, const ViewParameters& view,
                        const LevelOfDetailParameters& parameters, const ErrorBoundSettings& settings, double current) {
     if (settings.fixedBound > 0.0) return std::max(settings.fixedBound, kSmallestErrorBound);
-    const FrameCosts costs = frameCosts(terrain, view, parameters);
+    const FrameCosts costs = frameCosts(view, parameters);
     return nextErrorBound(current, smallestBoundWithinBudget(terrain, costs, settings.triangleBudget));
 }

@@ -1,5 +1,5 @@
 // The frame budget of the chunked terrain: each frame's screen-space error bound chosen so that
-// the chunks the view meets stay within a triangle budget, never below 1 pixel, and moved with
+// the nodes the quadtree's selection draws for the view stay within a triangle budget, never below 1 pixel, and moved with
 // hysteresis so that levels hold still while the eye does. Pure code over plain data.
 #pragma once
 
@@ -13,10 +13,11 @@
 constexpr double kSmallestErrorBound = 1.0;
 constexpr double kLargestErrorBound = 4096.0;
 
-// Triangles per frame that hold 60 frames per second at 640 x 480 under Mesa's llvmpipe on a
-// 15-core machine, textured and lit, with the depth test sparing what lies behind (measured with
-// lod-benchmark; see the README's section on large maps).
-constexpr int64_t kDefaultTriangleBudget = 120000;
+// Triangles per frame that hold about 60 frames per second at 640 x 480 under Mesa's llvmpipe on
+// a 15-core machine, textured and lit, with the depth test sparing what lies behind, for the
+// quadtree's few dozen draw calls a frame (measured with lod-benchmark on rough and mirrored 4096
+// maps; see the README's section on large maps).
+constexpr int64_t kDefaultTriangleBudget = 200000;
 
 // The hysteresis of the bound: it rises at once to whatever the budget needs, and falls only once
 // the budget allows a bound below kErrorBoundFallBand times the current one, then by at most
@@ -24,23 +25,17 @@ constexpr int64_t kDefaultTriangleBudget = 120000;
 constexpr double kErrorBoundFallBand = 0.8;
 constexpr double kErrorBoundFallPerFrame = 0.95;
 
-// What the bound search needs of one chunk the view frustum meets.
-struct VisibleChunk {
-    int chunk = 0;
-    double distance = 0.0;   // from the eye to the chunk's box, world units
-};
-
-// The chunks whose boxes meet the view's frustum, with their distances from its eye, and the
-// pixels per unit of error per unit of distance (errorPixelsPerUnit) of the viewport.
+// What the bound search needs of the view: its frustum, its eye and the pixels per unit of error
+// per unit of distance (errorPixelsPerUnit) of the viewport.
 struct FrameCosts {
     double pixelsPerUnit = 0.0;
-    std::vector<VisibleChunk> visible;
+    Frustum frustum;
+    double eyeX = 0.0, eyeY = 0.0, eyeZ = 0.0;
 };
-FrameCosts frameCosts(const ChunkedTerrain& terrain, const ViewParameters& view,
-                      const LevelOfDetailParameters& parameters);
+FrameCosts frameCosts(const ViewParameters& view, const LevelOfDetailParameters& parameters);
 
-// Triangles the visible chunks take at the levels chooseChunkLevel gives them under the bound,
-// each with the skirts of all four edges: no fewer than the frame draws at that bound.
+// Triangles of the nodes the walk from the root draws under the bound (every node counted as
+// built), each with the skirts of all four edges: no fewer than the frame draws at that bound.
 int64_t trianglesUnderBound(const ChunkedTerrain& terrain, const FrameCosts& costs, double bound);
 
 // The smallest bound from kSmallestErrorBound to kLargestErrorBound whose triangles stay within

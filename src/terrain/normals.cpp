@@ -215,6 +215,14 @@ Vec3 triangleNormal(const HeightField& field, int column0, int row0, int column1
     return cross(u, v);
 }
 
+Vec3 vertexNormalAt(const HeightField& field, int column, int row) {
+    const int width = field.width;
+    if (row == 0 || row == field.depth - 1 || width < 3 || column == 0 || column == width - 1)
+        return borderNormal(field, column, row);
+    const float* here = field.heights.data() + size_t(row) * size_t(width) + size_t(column);
+    return interiorNormal(here - width, here, here + width);
+}
+
 bool vertexNormalsComputable(const HeightField& field) {
     if (!field.hasNormals() || field.width <= 0 || field.depth <= 0) return false;
     const size_t count = size_t(field.width) * size_t(field.depth);

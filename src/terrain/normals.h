@@ -10,6 +10,11 @@
 Vec3 triangleNormal(const HeightField& field, int column0, int row0, int column1, int row1, int column2,
                     int row2);
 
+// The normal computeVertexNormals stores for the grid point (column, row), from the heights alone
+// (the field needs no normals array): the same bits, whichever of its paths fills that point.
+// column and row must lie in the grid.
+Vec3 vertexNormalAt(const HeightField& field, int column, int row);
+
 // Whether the field has a normals array to fill: a normals array and heights, both of
 // width x depth entries.
 bool vertexNormalsComputable(const HeightField& field);

@@ -87,6 +87,18 @@ protected:
         return backgroundPixels();
     }
 
+    // The frame drawn again as the builders finish what it asked for, until it asks for nothing
+    // more: the picture the view settles on.
+    static int settledBackground(Viewer& viewer, const Scene& scene) {
+        int background = drawnBackground(viewer, scene);
+        for (uint64_t built = 0; built != viewer.chunked.cache->builtCount();) {
+            built = viewer.chunked.cache->builtCount();
+            viewer.chunked.cache->waitForBuilds();
+            background = drawnBackground(viewer, scene);
+        }
+        return background;
+    }
+
     test_support::OffscreenGl gl_;
 };
 
@@ -123,11 +135,11 @@ TEST_F(ChunkedFrameGl, ChunksCoverWhatTheSingleListCoversAndCullTheRest) {
     const int64_t wholeMap = int64_t(800) * 800 * 2;
     for (size_t k = 0; k < std::size(eyes); ++k) {
         place(viewer.camera, viewer.heightField, eyes[k]);
-        const int background = drawnBackground(viewer, Scene{scene.window, 0, 0, 0});
+        const int background = settledBackground(viewer, Scene{scene.window, 0, 0, 0});
         // Within a pixel's error the silhouettes match: a sliver at most.
         EXPECT_NEAR(background, singleListBackground[size_t(k)], kWidth * kHeight / 200) << eyes[k].name;
         EXPECT_GT(viewer.chunked.lastFrame.chunks, 0) << eyes[k].name;
-        EXPECT_LT(viewer.chunked.lastFrame.chunks, int(terrain.chunks.size())) << eyes[k].name;
+        EXPECT_LT(viewer.chunked.lastFrame.chunks, int(terrain.nodes.size())) << eyes[k].name;
         EXPECT_LT(viewer.chunked.lastFrame.triangles, wholeMap / 4) << eyes[k].name;
     }
     // The start-up view has sky above the hills (so the comparison measured something).
@@ -140,7 +152,7 @@ TEST_F(ChunkedFrameGl, ChunksCoverWhatTheSingleListCoversAndCullTheRest) {
     };
     for (const Eye& eye : empty) {
         place(viewer.camera, viewer.heightField, eye);
-        EXPECT_EQ(drawnBackground(viewer, scene), kWidth * kHeight) << eye.name;
+        EXPECT_EQ(settledBackground(viewer, scene), kWidth * kHeight) << eye.name;
         EXPECT_EQ(viewer.chunked.lastFrame.chunks, 0) << eye.name;
         EXPECT_EQ(viewer.chunked.lastFrame.triangles, 0) << eye.name;
     }

@@ -1,6 +1,6 @@
 // The chunked terrain drawn in an offscreen GL context: the matrices against GLU's own, the
-// picture at full detail against the single list's, no crack between chunks of different levels,
-// and the tint and GL state the draw leaves.
+// leaves' picture against the single list's, no crack between nodes of different levels (morphed
+// or not), and the tint and GL state the draw leaves.
 #include "terrain/chunked_terrain_gl.h"
 #include "terrain/terrain_light.h"
 
@@ -37,6 +37,35 @@ HeightField roughField(int width, int depth, float amplitude, bool withColours) 
     field.normals.resize(size_t(width) * size_t(depth));
     computeVertexNormals(field);
     return field;
+}
+
+// A selection of the given nodes with their arrays (kept in store), every edge's skirt but the
+// map border's drawn.
+ChunkSelection selectionOf(const ChunkedTerrain& terrain, const std::vector<int>& nodes, std::vector<ChunkVertices>& store,
+                           bool skirts) {
+    store.assign(nodes.size(), ChunkVertices());
+    ChunkSelection selection;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        chunkVertices(terrain, nodes[k], store[k]);
+        ChunkDraw draw;
+        draw.node = nodes[k];
+        draw.vertices = &store[k];
+        const ChunkNode& node = terrain.nodes[size_t(nodes[k])];
+        if (skirts) {
+            if (node.firstColumn > 0) draw.skirtEdges |= 1u << kEdgeFirstColumn;
+            if (node.lastColumn < terrain.width - 1) draw.skirtEdges |= 1u << kEdgeLastColumn;
+            if (node.firstRow > 0) draw.skirtEdges |= 1u << kEdgeFirstRow;
+            if (node.lastRow < terrain.depth - 1) draw.skirtEdges |= 1u << kEdgeLastRow;
+        }
+        selection.draws.push_back(draw);
+    }
+    return selection;
+}
+
+std::vector<int> leavesOf(const ChunkedTerrain& terrain) {
+    std::vector<int> leaves;
+    for (int k = 0; k < terrain.levelColumns[0] * terrain.levelRows[0]; ++k) leaves.push_back(k);
+    return leaves;
 }
 
 class ChunkedTerrainGl : public ::testing::Test {
@@ -113,7 +142,7 @@ TEST_F(ChunkedTerrainGl, MatricesAreTheOnesGluBuilds) {
 
 // All chunks at level 0 give the single list's picture, pixel for pixel, lit, textured and with
 // colour material, and draw the list's number of triangles.
-TEST_F(ChunkedTerrainGl, FullDetailDrawsTheSingleListsPicture) {
+TEST_F(ChunkedTerrainGl, LeavesDrawTheSingleListsPicture) {
     const HeightField field = roughField(37, 29, 6.0f, true);
     ChunkedTerrain terrain;
     ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
@@ -160,7 +189,8 @@ TEST_F(ChunkedTerrainGl, FullDetailDrawsTheSingleListsPicture) {
     glDisable(GL_COLOR_MATERIAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ChunkSelection selection = selectChunks(terrain, viewFrustum(view), std::vector<int>(terrain.chunks.size(), 0));
+    std::vector<ChunkVertices> arrays;
+    const ChunkSelection selection = selectionOf(terrain, leavesOf(terrain), arrays, false);
     const ChunkDrawStatistics statistics = drawChunkedTerrain(terrain, selection, texture);
     const std::vector<uint8_t> chunked = readPixels();
 
@@ -172,7 +202,7 @@ TEST_F(ChunkedTerrainGl, FullDetailDrawsTheSingleListsPicture) {
     EXPECT_GT(terrainPixels, single.size() / 4 / 2);
     EXPECT_EQ(different, 0u);
     EXPECT_EQ(statistics.triangles, int64_t(mesh.stripCount) * (mesh.verticesPerStrip - 2));
-    EXPECT_EQ(statistics.chunks, int(terrain.chunks.size()));
+    EXPECT_EQ(statistics.chunks, int(leavesOf(terrain).size()));
 
     // What the draw leaves: colour material on (recorded in the list too), the texture bound,
     // no client array enabled, white.
@@ -190,10 +220,11 @@ TEST_F(ChunkedTerrainGl, FullDetailDrawsTheSingleListsPicture) {
     EXPECT_EQ(colour[2], 1.0f);
 }
 
-// Hills with neighbouring chunks three levels apart, looked at from above across many chunk
-// borders, against a clear colour the terrain never has: with the skirts no pixel of it shows;
-// without them it does, so the views do look into the cracks.
-TEST_F(ChunkedTerrainGl, NoCrackBetweenChunksOfDifferentLevels) {
+// Hills with neighbouring nodes of levels 0, 1 and 2, looked at from above across many node
+// borders, against a clear colour the terrain never has: with the skirts no pixel of it shows,
+// each node at its own surface or morphed to its parent's; without them it does, so the views do
+// look into the cracks.
+TEST_F(ChunkedTerrainGl, NoCrackBetweenNodesOfDifferentLevelsMorphedOrNot) {
     // Smooth hills: steep views look through a crack into the ground (all back faces) rather than
     // out of it onto more terrain, so a crack shows the clear colour.
     HeightField field = roughField(97, 97, 0.0f, false);
@@ -202,12 +233,27 @@ TEST_F(ChunkedTerrainGl, NoCrackBetweenChunksOfDifferentLevels) {
             field.heights[size_t(row * 97 + column)] += float(12.0 + 6.0 * std::sin(0.3 * column) * std::sin(0.3 * row));
         }
     }
-    computeVertexNormals(field);
     ChunkedTerrain terrain;
     ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
-    std::vector<int> levels(terrain.chunks.size());
-    for (int j = 0; j < terrain.chunkRows; ++j) {
-        for (int i = 0; i < terrain.chunkColumns; ++i) levels[size_t(j * terrain.chunkColumns + i)] = (i + j) % 2 * 3;
+    ASSERT_EQ(terrain.levelColumns[2], 3);
+    // Level-2 nodes in a checkerboard; the others as two level-1 quarters and two of leaves.
+    std::vector<int> nodes;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int index = terrain.levelFirstNode[2] + row * 3 + column;
+            if ((row + column) % 2 == 0) {
+                nodes.push_back(index);
+                continue;
+            }
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                const int child = terrain.nodes[size_t(index)].children[size_t(quarter)];
+                if (quarter == 0 || quarter == 3) {
+                    nodes.push_back(child);
+                } else {
+                    for (int leaf : terrain.nodes[size_t(child)].children) nodes.push_back(leaf);
+                }
+            }
+        }
     }
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
@@ -216,47 +262,55 @@ TEST_F(ChunkedTerrainGl, NoCrackBetweenChunksOfDifferentLevels) {
     // Inside the map, low enough that the map's own edges stay out of view.
     const ViewParameters views[] = {lookingDown(0, 45, 0, 1.5, 0.0), lookingDown(-6, 40, 8, 1.1, 0.6),
                                     lookingDown(10, 42, -5, 1.2, 3.5)};
+    const double pixelsPerUnit = errorPixelsPerUnit(LevelOfDetailParameters());
     for (const ViewParameters& view : views) {
-        SCOPED_TRACE(testing::Message() << "eye " << view.eyeX << ", " << view.eyeY << ", " << view.eyeZ);
-        setView(view);
-        auto clearPixels = [&](bool withSkirts) {
-            ChunkSelection selection = selectChunks(terrain, viewFrustum(view), levels);
-            if (!withSkirts) {
-                for (ChunkDraw& draw : selection.draws) draw.skirtEdges = 0;
-            }
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            drawChunkedTerrain(terrain, selection, 0);
-            const std::vector<uint8_t> pixels = readPixels();
-            size_t count = 0;
-            for (size_t k = 0; k < pixels.size(); k += 4) {
-                if (pixels[k] == 255 && pixels[k + 1] == 0 && pixels[k + 2] == 255) ++count;
-            }
-            return count;
-        };
-        EXPECT_GT(clearPixels(false), 0u);
-        EXPECT_EQ(clearPixels(true), 0u);
+        for (const bool morphed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "eye " << view.eyeX << ", " << view.eyeY << ", " << view.eyeZ
+                                            << (morphed ? ", morphed to the parents" : ""));
+            setView(view);
+            auto clearPixels = [&](bool withSkirts) {
+                std::vector<ChunkVertices> arrays;
+                const ChunkSelection selection = selectionOf(terrain, nodes, arrays, withSkirts);
+                if (morphed) {
+                    for (const ChunkDraw& draw : selection.draws)
+                        morphChunk(terrain, draw.node, *draw.vertices, view.eyeX, view.eyeY, view.eyeZ, pixelsPerUnit, 1e12);
+                }
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                drawChunkedTerrain(terrain, selection, 0);
+                const std::vector<uint8_t> pixels = readPixels();
+                size_t count = 0;
+                for (size_t k = 0; k < pixels.size(); k += 4) {
+                    if (pixels[k] == 255 && pixels[k + 1] == 0 && pixels[k + 2] == 255) ++count;
+                }
+                return count;
+            };
+            EXPECT_GT(clearPixels(false), 0u);
+            EXPECT_EQ(clearPixels(true), 0u);
+        }
     }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-TEST_F(ChunkedTerrainGl, TintShowsEachChunksLevel) {
-    HeightField field = roughField(17, 9, 0.0f, false);   // flat
+TEST_F(ChunkedTerrainGl, TintShowsEachNodesLevel) {
+    HeightField field = roughField(33, 9, 0.0f, false);   // flat
     ChunkedTerrain terrain;
     ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 8), ChunkedTerrainStatus::Ok);
-    ASSERT_EQ(terrain.chunks.size(), 2u);
+    ASSERT_EQ(terrain.levelColumns[0], 4);
+    ASSERT_EQ(terrain.levelColumns[1], 2);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
-    // Straight down on the two chunks: the west one (x < -0.5) on the left half of the picture.
-    ViewParameters view = lookingDown(-0.5, 12, 0, 1.5707, 0.0);
+    // Straight down: the west level-1 node (x < -0.5) on the left half, two leaves on the right.
+    ViewParameters view = lookingDown(-0.5, 24, 0, 1.5707, 0.0);
     setView(view);
-    const ChunkSelection selection = selectChunks(terrain, viewFrustum(view), {3, 1});
+    std::vector<ChunkVertices> arrays;
+    const ChunkSelection selection = selectionOf(terrain, {terrain.levelFirstNode[1], 2, 3}, arrays, true);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawChunkedTerrain(terrain, selection, 0, true);
     const std::vector<uint8_t> pixels = readPixels();
-    for (int chunk = 0; chunk < 2; ++chunk) {
-        const int level = chunk == 0 ? 3 : 1;
-        const size_t at = (size_t(kSide / 2) * kSide + size_t(chunk == 0 ? kSide / 4 : 3 * kSide / 4)) * 4;
-        for (int n = 0; n < 3; ++n) EXPECT_NEAR(pixels[at + size_t(n)], kLevelTints[level][n] * 255.0f, 1.0f) << chunk;
+    for (int half = 0; half < 2; ++half) {
+        const int level = half == 0 ? 1 : 0;
+        const size_t at = (size_t(kSide / 2) * kSide + size_t(half == 0 ? kSide / 4 : 3 * kSide / 4)) * 4;
+        for (int n = 0; n < 3; ++n) EXPECT_NEAR(pixels[at + size_t(n)], kLevelTints[level][n] * 255.0f, 1.0f) << half;
     }
     // The tint's colour material is switched off again: this field has no colours.
     EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));

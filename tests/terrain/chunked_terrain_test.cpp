@@ -1,6 +1,7 @@
-// Chunked terrain without a window: the chunk grid, the vertices of every level against the single
-// list's mesh, geometric errors, level choice by distance, skirts that close every crack between
-// levels, and the choice of chunks for a view.
+// Chunked terrain without a window: the quadtree's nodes, the vertices of every node against the
+// single list's mesh, geometric errors against the drawn triangles, the walk's choice of nodes
+// for a view (each point of the map drawn once), skirts that close every crack between levels,
+// and the morph towards the parent's surface.
 #include "terrain/chunked_terrain.h"
 
 #include "terrain/normals.h"
@@ -11,12 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // Heights 0..40 from a fixed pseudo-random sequence, with normals and, if asked, colours.
-HeightField roughField(int width, int depth, bool withColours = true, bool withNormals = true) {
+HeightField roughField(int width, int depth, bool withColours = true) {
     HeightField field;
     field.width = width;
     field.depth = depth;
@@ -29,10 +32,8 @@ HeightField roughField(int width, int depth, bool withColours = true, bool withN
     if (withColours) {
         for (int i = 0; i < 3 * width * depth; ++i) field.colours.push_back(next());
     }
-    if (withNormals) {
-        field.normals.resize(size_t(width) * size_t(depth));
-        computeVertexNormals(field);
-    }
+    field.normals.resize(size_t(width) * size_t(depth));
+    computeVertexNormals(field);
     return field;
 }
 
@@ -48,6 +49,12 @@ ChunkedTerrain build(const HeightField& field, int chunkQuads, float x = 0, floa
     ChunkedTerrain terrain;
     EXPECT_EQ(buildChunkedTerrain(field, x, y, z, terrain, chunkQuads), ChunkedTerrainStatus::Ok);
     return terrain;
+}
+
+ChunkVertices verticesOf(const ChunkedTerrain& terrain, int node) {
+    ChunkVertices vertices;
+    chunkVertices(terrain, node, vertices);
+    return vertices;
 }
 
 // The mesh vertex of a grid point: in strip row as its lower row, or in strip row - 1 as its upper.
@@ -71,22 +78,11 @@ void expectSameVertex(const ChunkVertex& chunk, const TerrainVertex& mesh) {
     EXPECT_EQ(chunk.z, mesh.z);
 }
 
-const ChunkIndexPattern& patternOf(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int level) {
-    return terrain.patterns[size_t(chunk.levels[size_t(level)].pattern)];
+const ChunkIndexPattern& patternOf(const ChunkedTerrain& terrain, int node) {
+    return terrain.patterns[size_t(terrain.nodes[size_t(node)].pattern)];
 }
 
-// The skirt's lower vertices of one edge at a level, along ascending rows or columns.
-std::vector<ChunkVertex> skirtBottoms(const ChunkedTerrain& terrain, const TerrainChunk& chunk, int level, int edge) {
-    const ChunkIndexPattern& pattern = patternOf(terrain, chunk, level);
-    const int first[kChunkEdges] = {0, pattern.rows, 2 * pattern.rows, 2 * pattern.rows + pattern.columns};
-    const int count = edge < 2 ? pattern.rows : pattern.columns;
-    std::vector<ChunkVertex> bottoms;
-    for (int k = 0; k < count; ++k)
-        bottoms.push_back(chunkVertex(terrain, chunk, level, pattern.columns * pattern.rows + first[edge] + k));
-    return bottoms;
-}
-
-// The grid points a level keeps along one side: every step-th from first, and last.
+// The grid points a node of the level keeps along one side: every step-th from first, and last.
 std::vector<int> kept(int first, int last, int level) {
     std::vector<int> points;
     for (int p = first; p < last; p += 1 << level) points.push_back(p);
@@ -101,48 +97,122 @@ Vec3 faceNormal(const ChunkVertex& a, const ChunkVertex& b, const ChunkVertex& c
     return cross(u, v);
 }
 
-TEST(ChunkGrid, ChunksShareTheirEdgesAndTheLastOnesAreShorter) {
-    struct Case {
-        int width, depth, chunkQuads;
-        int chunkColumns, chunkRows, lastAcross, lastDown, levelCount, shapes;
-    };
-    const Case cases[] = {
-        {2, 2, 8, 1, 1, 1, 1, 4, 1},     // a single quad
-        {9, 9, 8, 1, 1, 8, 8, 4, 1},     // exactly one chunk
-        {10, 9, 8, 2, 1, 1, 8, 4, 2},    // one quad left over across
-        {21, 13, 8, 3, 2, 4, 4, 4, 4},   // all four shapes: full, short across, short down, both
-        {65, 130, 64, 1, 3, 64, 1, 7, 2},
-        {33, 33, 2, 16, 16, 2, 2, 2, 1},
-        {257, 257, 128, 2, 2, 128, 128, 8, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.depth << " in chunks of " << c.chunkQuads);
-        const ChunkedTerrain terrain = build(flatField(c.width, c.depth, 1.0f), c.chunkQuads);
-        ASSERT_EQ(terrain.chunkColumns, c.chunkColumns);
-        ASSERT_EQ(terrain.chunkRows, c.chunkRows);
-        ASSERT_EQ(terrain.chunks.size(), size_t(c.chunkColumns * c.chunkRows));
-        EXPECT_EQ(terrain.levelCount, c.levelCount);
-        EXPECT_EQ(terrain.patterns.size(), size_t(c.shapes * c.levelCount));
-        for (int j = 0; j < c.chunkRows; ++j) {
-            for (int i = 0; i < c.chunkColumns; ++i) {
-                const int here = j * c.chunkColumns + i;
-                const TerrainChunk& chunk = terrain.chunks[size_t(here)];
-                EXPECT_EQ(chunk.firstColumn, i * c.chunkQuads);
-                EXPECT_EQ(chunk.lastColumn - chunk.firstColumn, i + 1 < c.chunkColumns ? c.chunkQuads : c.lastAcross);
-                EXPECT_EQ(chunk.firstRow, j * c.chunkQuads);
-                EXPECT_EQ(chunk.lastRow - chunk.firstRow, j + 1 < c.chunkRows ? c.chunkQuads : c.lastDown);
-                EXPECT_EQ(chunk.neighbours[kEdgeFirstColumn], i > 0 ? here - 1 : -1);
-                EXPECT_EQ(chunk.neighbours[kEdgeLastColumn], i + 1 < c.chunkColumns ? here + 1 : -1);
-                EXPECT_EQ(chunk.neighbours[kEdgeFirstRow], j > 0 ? here - c.chunkColumns : -1);
-                EXPECT_EQ(chunk.neighbours[kEdgeLastRow], j + 1 < c.chunkRows ? here + c.chunkColumns : -1);
+// The height of a node's drawn surface (its triangles, as the vertex arrays hold them) at every
+// grid point of its area, by barycentric interpolation: row-major over the node's rectangle.
+std::vector<double> drawnSurface(const ChunkedTerrain& terrain, int index, const ChunkVertices& vertices) {
+    const ChunkNode& node = terrain.nodes[size_t(index)];
+    const ChunkIndexPattern& pattern = patternOf(terrain, index);
+    const int across = node.lastColumn - node.firstColumn + 1, down = node.lastRow - node.firstRow + 1;
+    std::vector<double> heights(size_t(across) * size_t(down), NAN);
+    for (int k = 0; k < pattern.surfaceCount; k += 3) {
+        const ChunkVertex a = chunkVertex(terrain, vertices, pattern.indices[size_t(k)]);
+        const ChunkVertex b = chunkVertex(terrain, vertices, pattern.indices[size_t(k) + 1]);
+        const ChunkVertex c = chunkVertex(terrain, vertices, pattern.indices[size_t(k) + 2]);
+        const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+        const double minZ = std::min({a.z, b.z, c.z}), maxZ = std::max({a.z, b.z, c.z});
+        const double area = double(b.x - a.x) * (c.z - a.z) - double(c.x - a.x) * (b.z - a.z);
+        for (int row = 0; row < down; ++row) {
+            for (int column = 0; column < across; ++column) {
+                const double px = double(node.firstColumn + column) + double(terrain.left);
+                const double pz = double(terrain.top) - double(node.firstRow + row);
+                if (px < minX || px > maxX || pz < minZ || pz > maxZ) continue;
+                const double wa = (double(b.x - px) * (c.z - pz) - double(c.x - px) * (b.z - pz)) / area;
+                const double wb = (double(c.x - px) * (a.z - pz) - double(a.x - px) * (c.z - pz)) / area;
+                const double wc = 1.0 - wa - wb;
+                if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9) continue;
+                heights[size_t(row) * size_t(across) + size_t(column)] = wa * a.y + wb * b.y + wc * c.y;
             }
         }
-        EXPECT_EQ(terrain.chunks.back().lastColumn, c.width - 1);
-        EXPECT_EQ(terrain.chunks.back().lastRow, c.depth - 1);
+    }
+    return heights;
+}
+
+// The nodes the walk draws for the view and bound, every node counted as ready.
+ChunkSelection select(const ChunkedTerrain& terrain, const ViewParameters& view, double bound,
+                      const ChunkArraysLookup& lookup = nullptr) {
+    LevelOfDetailParameters parameters;
+    parameters.pixelError = bound;
+    return selectChunksForView(terrain, view, parameters, lookup);
+}
+
+ViewParameters lookingAt(double eyeX, double eyeY, double eyeZ, double targetX, double targetY, double targetZ,
+                         double farPlane = 5000.0, double fieldOfView = 45.0) {
+    ViewParameters view;
+    view.eyeX = eyeX;
+    view.eyeY = eyeY;
+    view.eyeZ = eyeZ;
+    view.targetX = targetX;
+    view.targetY = targetY;
+    view.targetZ = targetZ;
+    view.farPlane = farPlane;
+    view.fieldOfViewY = fieldOfView;
+    view.aspect = 1.0;
+    return view;
+}
+
+TEST(Quadtree, NodesTileTheMapAtEveryLevelAndTheRootCoversIt) {
+    struct Case {
+        int width, depth, chunkQuads;
+        int leafColumns, leafRows, levelCount;
+    };
+    const Case cases[] = {
+        {2, 2, 8, 1, 1, 1},       // a single quad: the root is the only leaf
+        {9, 9, 8, 1, 1, 1},       // exactly one leaf
+        {10, 9, 8, 2, 1, 2},      // one quad left over across
+        {21, 13, 8, 3, 2, 3},     // clipped leaves and nodes in both directions
+        {65, 130, 16, 4, 9, 5},
+        {33, 33, 2, 16, 16, 5},
+        {257, 257, 64, 4, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.depth << " in leaves of " << c.chunkQuads);
+        const ChunkedTerrain terrain = build(flatField(c.width, c.depth, 1.0f), c.chunkQuads);
+        EXPECT_EQ(terrain.levelColumns[0], c.leafColumns);
+        EXPECT_EQ(terrain.levelRows[0], c.leafRows);
+        ASSERT_EQ(terrain.levelCount, c.levelCount);
+        const ChunkNode& root = terrain.nodes[size_t(terrain.root)];
+        EXPECT_EQ(root.level, c.levelCount - 1);
+        EXPECT_EQ(root.parent, -1);
+        EXPECT_EQ(root.firstColumn, 0);
+        EXPECT_EQ(root.firstRow, 0);
+        EXPECT_EQ(root.lastColumn, c.width - 1);
+        EXPECT_EQ(root.lastRow, c.depth - 1);
+        for (size_t k = 0; k < terrain.nodes.size(); ++k) {
+            const ChunkNode& node = terrain.nodes[k];
+            const int span = c.chunkQuads << node.level;
+            EXPECT_EQ(node.firstColumn, node.column * span);
+            EXPECT_EQ(node.lastColumn, std::min(node.firstColumn + span, c.width - 1));
+            EXPECT_EQ(node.firstRow, node.row * span);
+            EXPECT_EQ(node.lastRow, std::min(node.firstRow + span, c.depth - 1));
+            // At most (chunkQuads + 1)^2 kept points, whatever the level.
+            const ChunkIndexPattern& pattern = patternOf(terrain, int(k));
+            EXPECT_EQ(pattern.columns, int(kept(node.firstColumn, node.lastColumn, node.level).size()));
+            EXPECT_EQ(pattern.rows, int(kept(node.firstRow, node.lastRow, node.level).size()));
+            EXPECT_LE(pattern.columns, c.chunkQuads + 1);
+            EXPECT_LE(pattern.rows, c.chunkQuads + 1);
+            // The children cover the node's area exactly, each one its quarter.
+            if (node.level == 0) {
+                for (int child : node.children) EXPECT_EQ(child, -1);
+                continue;
+            }
+            int64_t covered = 0;
+            for (int child : node.children) {
+                if (child < 0) continue;
+                const ChunkNode& below = terrain.nodes[size_t(child)];
+                EXPECT_EQ(below.parent, int(k));
+                EXPECT_EQ(below.level, node.level - 1);
+                EXPECT_GE(below.firstColumn, node.firstColumn);
+                EXPECT_LE(below.lastColumn, node.lastColumn);
+                EXPECT_GE(below.firstRow, node.firstRow);
+                EXPECT_LE(below.lastRow, node.lastRow);
+                covered += int64_t(below.lastColumn - below.firstColumn) * (below.lastRow - below.firstRow);
+            }
+            EXPECT_EQ(covered, int64_t(node.lastColumn - node.firstColumn) * (node.lastRow - node.firstRow));
+        }
     }
 }
 
-TEST(ChunkGrid, StatusAndFieldsWithoutQuads) {
+TEST(Quadtree, StatusAndFieldsWithoutQuads) {
     ChunkedTerrain terrain;
     EXPECT_EQ(buildChunkedTerrain(HeightField(), 0, 0, 0, terrain), ChunkedTerrainStatus::NoField);
     HeightField mismatched = flatField(4, 4, 0.0f);
@@ -151,17 +221,18 @@ TEST(ChunkGrid, StatusAndFieldsWithoutQuads) {
     for (int chunkQuads : {0, 1, 3, 48, 256}) {
         EXPECT_EQ(buildChunkedTerrain(flatField(9, 9, 0.0f), 0, 0, 0, terrain, chunkQuads), ChunkedTerrainStatus::BadChunkSize)
             << chunkQuads;
-        EXPECT_TRUE(terrain.chunks.empty());
+        EXPECT_TRUE(terrain.nodes.empty());
     }
-    // One row or one column: no quads, no chunks, and the single list's figure all the same.
+    // One row or one column: no quads, no nodes, nothing selected, and the single list's figure.
     for (const HeightField& field : {flatField(1, 1, 0.0f), flatField(7, 1, 0.0f), flatField(1, 7, 0.0f)}) {
         ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain), ChunkedTerrainStatus::Ok);
-        EXPECT_TRUE(terrain.chunks.empty());
+        EXPECT_TRUE(terrain.nodes.empty());
+        EXPECT_TRUE(select(terrain, lookingAt(0, 10, 10, 0, 0, 0), 1.0).draws.empty());
         EXPECT_EQ(terrain.singleListTriangleCounter, buildTerrainMesh(field, 0, 0, 0).triangleCounter);
     }
 }
 
-TEST(ChunkGrid, TriangleCounterIsTheSingleListsFigure) {
+TEST(Quadtree, TriangleCounterIsTheSingleListsFigure) {
     for (const HeightField& field : {flatField(2, 2, 0.0f), flatField(256, 256, 0.0f), flatField(300, 17, 0.0f),
                                      flatField(1, 9, 0.0f), flatField(9, 1, 0.0f)}) {
         const int expected = buildTerrainMesh(field, 0, 0, 0).triangleCounter;
@@ -177,35 +248,36 @@ TEST(ChunkGrid, TriangleCounterIsTheSingleListsFigure) {
     EXPECT_EQ(terrainListTriangleCounter(largest), 2 * 8192 + 4 + 2 * 8192 * 8191);
 }
 
-// Level 0 of the chunks, together, is the single list: the same triangles with the same vertices
-// in the same order within each, colours, normals and texture coordinates included, bit for bit.
-TEST(ChunkVertices, LevelZeroIsTheSingleListOverEachChunk) {
-    struct Arrays {
-        bool colours, normals;
-    };
-    for (const Arrays arrays : {Arrays{true, true}, Arrays{false, true}, Arrays{true, false}, Arrays{false, false}}) {
-        SCOPED_TRACE(testing::Message() << "colours " << arrays.colours << " normals " << arrays.normals);
-        const HeightField field = roughField(21, 13, arrays.colours, arrays.normals);
+// The leaves, together, are the single list: the same triangles with the same vertices in the
+// same order within each, colours, normals (made from the heights) and texture coordinates
+// included, bit for bit.
+TEST(ChunkVertices, LeavesAreTheSingleListOverTheirArea) {
+    for (const bool colours : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "colours " << colours);
+        const HeightField field = roughField(21, 13, colours);
         const TerrainMesh mesh = buildTerrainMesh(field, 0.5f, -2.0f, 3.25f);
         const ChunkedTerrain terrain = build(field, 8, 0.5f, -2.0f, 3.25f);
         EXPECT_EQ(terrain.hasColours, mesh.hasColours);
-        EXPECT_EQ(terrain.hasNormals, mesh.hasNormals);
         EXPECT_EQ(terrain.colourMaterial, mesh.colourMaterial);
 
         size_t triangles = 0;
         const size_t perStrip = size_t(mesh.verticesPerStrip);
-        for (const TerrainChunk& chunk : terrain.chunks) {
-            const ChunkIndexPattern& pattern = patternOf(terrain, chunk, 0);
+        const int leaves = terrain.levelColumns[0] * terrain.levelRows[0];
+        for (int index = 0; index < leaves; ++index) {
+            const ChunkNode& node = terrain.nodes[size_t(index)];
+            ASSERT_EQ(node.level, 0);
+            const ChunkIndexPattern& pattern = patternOf(terrain, index);
+            const ChunkVertices vertices = verticesOf(terrain, index);
             size_t k = 0;
-            for (int row = chunk.firstRow; row < chunk.lastRow; ++row) {
-                for (int column = chunk.firstColumn; column < chunk.lastColumn; ++column) {
+            for (int row = node.firstRow; row < node.lastRow; ++row) {
+                for (int column = node.firstColumn; column < node.lastColumn; ++column) {
                     // The strip's two triangles over this cell, in GL's strip order.
                     const TerrainVertex* strip = &mesh.vertices[size_t(row) * perStrip + size_t(2 * column)];
                     const int order[6] = {0, 1, 2, 2, 1, 3};
                     for (int corner = 0; corner < 6; ++corner) {
                         SCOPED_TRACE(testing::Message() << "row " << row << " column " << column << " corner " << corner);
                         ASSERT_LT(k, size_t(pattern.surfaceCount));
-                        expectSameVertex(chunkVertex(terrain, chunk, 0, pattern.indices[k++]), strip[order[corner]]);
+                        expectSameVertex(chunkVertex(terrain, vertices, pattern.indices[k++]), strip[order[corner]]);
                     }
                     triangles += 2;
                 }
@@ -216,112 +288,137 @@ TEST(ChunkVertices, LevelZeroIsTheSingleListOverEachChunk) {
     }
 }
 
-// Every level keeps the mesh's own vertices at its grid points, every 2^level-th one and the
-// chunk's last row and column; its triangles face up, and each edge's skirt faces outwards with
-// its lower vertices straight below the edge's, none below the edge's lowest bound.
-TEST(ChunkVertices, CoarserLevelsKeepTheMeshVerticesOfTheirGridPoints) {
-    const HeightField field = roughField(21, 13);
-    const TerrainMesh mesh = buildTerrainMesh(field, 0, 0, 0);
-    const ChunkedTerrain terrain = build(field, 8);
-    const Vec3 outwards[kChunkEdges] = {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
-    for (const TerrainChunk& chunk : terrain.chunks) {
-        for (int level = 0; level < terrain.levelCount; ++level) {
-            SCOPED_TRACE(testing::Message() << "chunk at column " << chunk.firstColumn << ", row " << chunk.firstRow
-                                            << ", level " << level);
-            const std::vector<int> columns = kept(chunk.firstColumn, chunk.lastColumn, level);
-            const std::vector<int> rows = kept(chunk.firstRow, chunk.lastRow, level);
-            const ChunkIndexPattern& pattern = patternOf(terrain, chunk, level);
-            ASSERT_EQ(pattern.columns, int(columns.size()));
-            ASSERT_EQ(pattern.rows, int(rows.size()));
-            int index = 0;
-            for (int row : rows) {
-                for (int column : columns) {
-                    expectSameVertex(chunkVertex(terrain, chunk, level, index++), meshVertex(mesh, 21, column, row));
-                }
-            }
-            for (int k = 0; k < pattern.surfaceCount; k += 3) {
-                const Vec3 normal = faceNormal(chunkVertex(terrain, chunk, level, pattern.indices[size_t(k)]),
-                                               chunkVertex(terrain, chunk, level, pattern.indices[size_t(k) + 1]),
-                                               chunkVertex(terrain, chunk, level, pattern.indices[size_t(k) + 2]));
-                EXPECT_GT(normal.y, 0.0f) << "surface triangle " << k / 3;
-            }
-            for (int edge = 0; edge < kChunkEdges; ++edge) {
-                const int first = pattern.skirtFirst[size_t(edge)], count = pattern.skirtCount[size_t(edge)];
-                const int along = edge < 2 ? pattern.rows : pattern.columns;
-                EXPECT_EQ(count, 6 * (along - 1));
-                for (int k = first; k < first + count; k += 3) {
-                    ChunkVertex corners[3];
-                    for (int n = 0; n < 3; ++n) corners[n] = chunkVertex(terrain, chunk, level, pattern.indices[size_t(k + n)]);
-                    const Vec3 normal = faceNormal(corners[0], corners[1], corners[2]);
-                    EXPECT_GT(dot(normal, outwards[edge]), 0.0f) << "edge " << edge << " triangle " << (k - first) / 3;
-                    EXPECT_EQ(normal.y, 0.0f);
-                    for (const ChunkVertex& corner : corners) EXPECT_GE(corner.y, chunk.skirtBottom[size_t(edge)]);
-                }
-            }
-        }
-    }
-}
-
-TEST(ChunkVertices, BoundsHoldEverythingDrawnAndTheResultDoesNotDependOnThreads) {
-    const HeightField field = roughField(45, 30);
+// Every node keeps the mesh's own vertices at its grid points, every 2^level-th one and its last
+// row and column; its triangles face up, and each edge's skirt faces outwards with its lower
+// vertices straight below the edge's; the result does not depend on the threads.
+TEST(ChunkVertices, NodesKeepTheMeshVerticesOfTheirGridPointsWhateverTheThreads) {
+    const HeightField field = roughField(37, 27);
+    const TerrainMesh mesh = buildTerrainMesh(field, 1.0f, 2.0f, 3.0f);
     ChunkedTerrain oneThread, manyThreads;
-    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, oneThread, 8, 1), ChunkedTerrainStatus::Ok);
-    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, manyThreads, 8, 7), ChunkedTerrainStatus::Ok);
-    ASSERT_EQ(oneThread.chunks.size(), manyThreads.chunks.size());
-    for (size_t k = 0; k < oneThread.chunks.size(); ++k) {
-        const TerrainChunk& chunk = oneThread.chunks[k];
-        EXPECT_EQ(chunk.vertices, manyThreads.chunks[k].vertices);
-        for (int level = 0; level < oneThread.levelCount; ++level) {
-            EXPECT_EQ(chunk.levels[size_t(level)].error, manyThreads.chunks[k].levels[size_t(level)].error);
-            const ChunkIndexPattern& pattern = patternOf(oneThread, chunk, level);
-            for (size_t n = 0; n < pattern.indices.size(); ++n) {
-                const bool skirt = int(n) >= pattern.surfaceCount;
-                const int edge = skirt ? int(std::upper_bound(pattern.skirtFirst.begin(), pattern.skirtFirst.end(), int(n)) -
-                                             pattern.skirtFirst.begin()) - 1
-                                       : -1;
-                if (skirt && chunk.neighbours[size_t(edge)] < 0) continue;   // never drawn
-                const ChunkVertex v = chunkVertex(oneThread, chunk, level, pattern.indices[n]);
-                EXPECT_TRUE(v.x >= chunk.bounds.minX && v.x <= chunk.bounds.maxX && v.y >= chunk.bounds.minY &&
-                            v.y <= chunk.bounds.maxY && v.z >= chunk.bounds.minZ && v.z <= chunk.bounds.maxZ)
-                    << "chunk " << k << " level " << level << " index " << n;
+    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, oneThread, 4, 1), ChunkedTerrainStatus::Ok);
+    ASSERT_EQ(buildChunkedTerrain(field, 1, 2, 3, manyThreads, 4, 7), ChunkedTerrainStatus::Ok);
+    ASSERT_EQ(oneThread.nodes.size(), manyThreads.nodes.size());
+    for (size_t index = 0; index < oneThread.nodes.size(); ++index) {
+        const ChunkNode& node = oneThread.nodes[index];
+        SCOPED_TRACE(testing::Message() << "node " << index << " at level " << node.level);
+        const ChunkNode& other = manyThreads.nodes[index];
+        EXPECT_EQ(node.error, other.error);
+        EXPECT_EQ(node.bounds.minY, other.bounds.minY);
+        EXPECT_EQ(node.bounds.maxY, other.bounds.maxY);
+        const ChunkVertices vertices = verticesOf(oneThread, int(index));
+        EXPECT_EQ(vertices.vertices, verticesOf(manyThreads, int(index)).vertices);
+        const ChunkIndexPattern& pattern = patternOf(oneThread, int(index));
+        ASSERT_EQ(vertices.vertices.size(), size_t(pattern.vertexCount) * size_t(oneThread.floatsPerVertex));
+        const std::vector<int> columns = kept(node.firstColumn, node.lastColumn, node.level);
+        const std::vector<int> rows = kept(node.firstRow, node.lastRow, node.level);
+        for (size_t j = 0; j < rows.size(); ++j) {
+            for (size_t i = 0; i < columns.size(); ++i) {
+                expectSameVertex(chunkVertex(oneThread, vertices, int(j * columns.size() + i)),
+                                 meshVertex(mesh, 37, columns[i], rows[j]));
+            }
+        }
+        // Every vertex that can be drawn within the box: the skirts of the map's border are not.
+        const int grid = pattern.columns * pattern.rows;
+        const int skirtStart[kChunkEdges + 1] = {grid, grid + pattern.rows, grid + 2 * pattern.rows,
+                                                 grid + 2 * pattern.rows + pattern.columns, pattern.vertexCount};
+        const bool border[kChunkEdges] = {node.firstColumn == 0, node.lastColumn == 36, node.firstRow == 0, node.lastRow == 26};
+        for (int k = 0; k < pattern.vertexCount; ++k) {
+            bool drawable = true;
+            for (int edge = 0; edge < kChunkEdges; ++edge) {
+                if (k >= skirtStart[edge] && k < skirtStart[edge + 1] && border[edge]) drawable = false;
+            }
+            if (!drawable) continue;
+            const ChunkVertex v = chunkVertex(oneThread, vertices, k);
+            EXPECT_GE(v.x, node.bounds.minX);
+            EXPECT_LE(v.x, node.bounds.maxX);
+            EXPECT_GE(v.y, node.bounds.minY);
+            EXPECT_LE(v.y, node.bounds.maxY);
+            EXPECT_GE(v.z, node.bounds.minZ);
+            EXPECT_LE(v.z, node.bounds.maxZ);
+        }
+        for (int k = 0; k < pattern.surfaceCount; k += 3) {
+            const Vec3 normal = faceNormal(chunkVertex(oneThread, vertices, pattern.indices[size_t(k)]),
+                                           chunkVertex(oneThread, vertices, pattern.indices[size_t(k) + 1]),
+                                           chunkVertex(oneThread, vertices, pattern.indices[size_t(k) + 2]));
+            EXPECT_GT(normal.y, 0.0f) << "surface triangle " << k / 3;
+        }
+        const float outward[kChunkEdges][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};   // x, z
+        for (int edge = 0; edge < kChunkEdges; ++edge) {
+            for (int k = pattern.skirtFirst[size_t(edge)]; k < pattern.skirtFirst[size_t(edge)] + pattern.skirtCount[size_t(edge)]; k += 3) {
+                const Vec3 normal = faceNormal(chunkVertex(oneThread, vertices, pattern.indices[size_t(k)]),
+                                               chunkVertex(oneThread, vertices, pattern.indices[size_t(k) + 1]),
+                                               chunkVertex(oneThread, vertices, pattern.indices[size_t(k) + 2]));
+                EXPECT_GT(normal.x * outward[edge][0] + normal.z * outward[edge][1], 0.0f) << "edge " << edge;
             }
         }
     }
 }
 
-// The largest vertical distance from the field to each level's surface, never falling with the level.
-TEST(ChunkErrors, LargestDeviationOfTheSkippedSamples) {
+// A node's error is the largest vertical distance between the field and its drawn triangles,
+// rounded up to a float, or a child's when larger: it bounds the real deviation everywhere and
+// never falls towards the root.
+TEST(ChunkErrors, BoundTheDrawnSurfacesDeviationAndGrowTowardsTheRoot) {
+    HeightField ramp = flatField(33, 17, 0.0f);
+    for (int row = 0; row < 17; ++row)
+        for (int column = 0; column < 33; ++column) ramp.heights[size_t(row * 33 + column)] = 0.5f * column - 0.25f * row;
+    HeightField checks = flatField(33, 17, 0.0f);
+    for (int row = 0; row < 17; ++row)
+        for (int column = 0; column < 33; ++column) checks.heights[size_t(row * 33 + column)] = float((row + column) % 2);
     struct Case {
-        const char* what;
-        int spikeColumn, spikeRow;
-        float expected[4];
+        const char* name;
+        HeightField field;
+        bool exact;   // every level reproduces the field
     };
-    // One 8 x 8 chunk (levels keep every 1st, 2nd, 4th, 8th grid point), flat at 0 but for a spike of 3.
-    const Case cases[] = {
-        {"no spike", -1, -1, {0, 0, 0, 0}},
-        {"spike skipped from level 1 on", 1, 1, {0, 3, 3, 3}},
-        // Kept up to level 2: the coarser surfaces run up to it across skipped zeros, 1.5 half
-        // way from a neighbour at level 1, 2.25 three quarters of the way at level 2.
-        {"spike kept up to level 2", 4, 4, {0, 1.5f, 2.25f, 3}},
-        {"spike on a corner, always kept", 8, 8, {0, 1.5f, 2.25f, 2.625f}},
-    };
+    const Case cases[] = {{"rough", roughField(33, 17), false}, {"plane", ramp, true}, {"checks", checks, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HeightField field = flatField(9, 9, 0.0f);
-        if (c.spikeColumn >= 0) field.heights[size_t(c.spikeRow * 9 + c.spikeColumn)] = 3.0f;
-        const ChunkedTerrain terrain = build(field, 8);
-        ASSERT_EQ(terrain.chunks.size(), 1u);
-        for (int level = 0; level < 4; ++level) {
-            EXPECT_FLOAT_EQ(terrain.chunks[0].levels[size_t(level)].error, c.expected[level]) << "level " << level;
+        SCOPED_TRACE(c.name);
+        const ChunkedTerrain terrain = build(c.field, 4, 0, 3, 0);
+        for (size_t index = 0; index < terrain.nodes.size(); ++index) {
+            const ChunkNode& node = terrain.nodes[index];
+            SCOPED_TRACE(testing::Message() << "node " << index << " at level " << node.level);
+            const std::vector<double> surface = drawnSurface(terrain, int(index), verticesOf(terrain, int(index)));
+            const int across = node.lastColumn - node.firstColumn + 1;
+            double deviation = 0.0;
+            for (size_t k = 0; k < surface.size(); ++k) {
+                ASSERT_FALSE(std::isnan(surface[k])) << "a grid point under no triangle";
+                const int column = node.firstColumn + int(k % size_t(across)), row = node.firstRow + int(k / size_t(across));
+                deviation = std::max(deviation, std::fabs(surface[k] - 3.0 - c.field.heights[size_t(row * 33 + column)]));
+            }
+            double largestChild = 0.0;
+            for (int child : node.children) {
+                if (child >= 0) largestChild = std::max(largestChild, double(terrain.nodes[size_t(child)].error));
+            }
+            EXPECT_GE(double(node.error), deviation - 1e-5);
+            EXPECT_NEAR(double(node.error), std::max(deviation, largestChild), 1e-5);
+            EXPECT_GE(node.error, float(largestChild));
+            if (node.level == 0 || c.exact) {
+                EXPECT_NEAR(node.error, 0.0f, 1e-5f);
+            }
+        }
+        if (!c.exact) {
+            EXPECT_GT(terrain.nodes[size_t(terrain.root)].error, 0.5f);
         }
     }
-    // A plane is kept exactly by every level.
-    HeightField plane = flatField(17, 17, 0.0f);
-    for (int row = 0; row < 17; ++row) {
-        for (int column = 0; column < 17; ++column) plane.heights[size_t(row * 17 + column)] = 0.5f * column + 0.25f * row;
+}
+
+TEST(LevelChoice, NodesFineEnoughByErrorAndDistance) {
+    ChunkNode node;
+    node.level = 2;
+    node.error = 2.0f;
+    const struct {
+        double distance, pixelsPerUnit, bound;
+        bool fine;
+    } cases[] = {
+        {100, 50, 1, true},    // 2 x 50 = 100 pixels at distance 1: within 1 pixel at 100
+        {99, 50, 1, false},
+        {50, 50, 2, true},
+        {0, 50, 4096, false},   // inside the box: only leaves
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nodeFineEnough(node, c.distance, c.pixelsPerUnit, c.bound), c.fine) << c.distance << " " << c.bound;
     }
-    const ChunkedTerrain planar = build(plane, 16);
-    for (const ChunkLevel& level : planar.chunks[0].levels) EXPECT_LT(level.error, 1e-5f);
+    node.level = 0;
+    EXPECT_TRUE(nodeFineEnough(node, 0, 50, 1));
 }
 
 TEST(LevelChoice, ErrorPixelsPerUnitBoundsTheProjectionEverywhereInTheViewport) {
@@ -367,167 +464,146 @@ TEST(LevelChoice, ErrorPixelsPerUnitBoundsTheProjectionEverywhereInTheViewport) 
     EXPECT_NEAR(largestCentre, 579.41 * e / distance, 0.01 * 579.41 * e / distance);
 }
 
-// Four chunks in a row, checkered heights 0 and 1: every coarser level flattens the checks, so
-// each level above 0 has an error of 1 and a chunk takes the coarsest level once its box is far
-// enough for 1 unit to fall within the bound.
-TEST(LevelChoice, LevelsByDistanceFromTheEye) {
-    HeightField field = flatField(33, 9, 0.0f);
-    for (int row = 0; row < 9; ++row) {
-        for (int column = 0; column < 33; ++column) field.heights[size_t(row * 33 + column)] = float((row + column) % 2);
-    }
-    const ChunkedTerrain terrain = build(field, 8);
-    ASSERT_EQ(terrain.chunks.size(), 4u);
-    for (const TerrainChunk& chunk : terrain.chunks) {
-        EXPECT_EQ(chunk.levels[0].error, 0.0f);
-        for (int level = 1; level < terrain.levelCount; ++level) EXPECT_EQ(chunk.levels[size_t(level)].error, 1.0f);
-    }
-    // The chunks' boxes span x = -16.5 .. -8.5, -8.5 .. -0.5, -0.5 .. 7.5 and 7.5 .. 15.5, y = -1 .. 1
-    // (the skirts reach 1 below the lowest height); 1 unit may show as 1 pixel from 10 away.
-    LevelOfDetailParameters parameters;
-    parameters.pixelError = errorPixelsPerUnit(parameters) / 10.0;
-    struct Case {
-        double eyeX, eyeY, eyeZ;
-        std::vector<int> expected;
+// The walk draws each quad of the map at most once; the quads it leaves out are outside the
+// frustum; from above the whole map, none is left out. So also when only some nodes are ready:
+// a node stands in for children that are not, and those are wanted.
+TEST(Selection, EachPointOfTheMapDrawnOnceForAnyEyeAndReadiness) {
+    const HeightField field = roughField(41, 29);
+    const ChunkedTerrain terrain = build(field, 4);
+    ASSERT_EQ(terrain.levelCount, 5);
+    const struct {
+        const char* name;
+        ViewParameters view;
+        bool wholeMap;
+    } views[] = {
+        {"from high above", lookingAt(0.3, 400, 0.2, 0, 0, 0, 5000, 45), true},
+        {"low over the map", lookingAt(-10, 45, 5, 15, 20, -8, 5000, 60), false},
+        {"from beyond the west edge", lookingAt(-60, 30, 0, 0, 10, 0, 5000, 45), false},
+        {"near plane short", lookingAt(5, 50, 5, -5, 0, -5, 30, 90), false},
     };
-    const Case cases[] = {
-        {-16.5, 0.5, 0.0, {0, 0, 3, 3}},   // on the first chunk's west edge: 0, 8, 16, 24 from the boxes
-        {-30.0, 0.5, 0.0, {3, 3, 3, 3}},   // 13.5 beyond it
-        {4.0, 0.5, 0.0, {3, 0, 0, 0}},     // in the third chunk: 12.5, 4.5, 0 and 3.5 from the boxes
-        {0.0, 20.0, 0.0, {3, 3, 3, 3}},    // high above: more than 10 from every box
-        {-4.5, 9.0, 0.0, {0, 0, 0, 3}},    // 8 above the second box: 8.9, 8, 8.9 and 14.4 from the boxes
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "eye " << c.eyeX << ", " << c.eyeY << ", " << c.eyeZ);
-        EXPECT_EQ(chooseChunkLevels(terrain, c.eyeX, c.eyeY, c.eyeZ, parameters), c.expected);
-    }
-}
-
-TEST(LevelChoice, FlatChunkDropsDetailSoonerThanARoughOne) {
-    // Two chunks side by side: the west one flat, the east one rough.
-    HeightField field = roughField(33, 17, false, false);
-    for (int row = 0; row < 17; ++row) {
-        for (int column = 0; column <= 16; ++column) field.heights[size_t(row * 33 + column)] = 20.0f;
-    }
-    const ChunkedTerrain terrain = build(field, 16);
-    ASSERT_EQ(terrain.chunks.size(), 2u);
-    // Straight above their common edge, at the same distance from both boxes.
-    const std::vector<int> levels = chooseChunkLevels(terrain, -0.5, 300.0, 0.0, LevelOfDetailParameters());
-    EXPECT_EQ(levels[0], terrain.levelCount - 1);
-    EXPECT_EQ(levels[1], 0);
-    // Far enough away, the rough one drops all its detail too.
-    const double far = double(terrain.chunks[1].levels[size_t(terrain.levelCount - 1)].error) *
-                       errorPixelsPerUnit(LevelOfDetailParameters()) + 100.0;
-    EXPECT_EQ(chooseChunkLevels(terrain, -0.5, far, 0.0, LevelOfDetailParameters())[1], terrain.levelCount - 1);
-}
-
-// Between two neighbours at any two levels, the coarser one's edge vertices are vertices of the
-// finer one's edge, bit for bit, and at every grid point along the edge the skirt of whichever
-// edge is higher reaches below the other: no gap is left open.
-TEST(Cracks, NeighboursAtDifferentLevelsMeetAndTheirSkirtsCloseTheGap) {
-    const HeightField field = roughField(33, 25);
-    const ChunkedTerrain terrain = build(field, 8);
-    ASSERT_EQ(terrain.chunkColumns, 4);
-    ASSERT_EQ(terrain.chunkRows, 3);
-    const int opposite[kChunkEdges] = {kEdgeLastColumn, kEdgeFirstColumn, kEdgeLastRow, kEdgeFirstRow};
-    int pairs = 0;
-    for (size_t a = 0; a < terrain.chunks.size(); ++a) {
-        const TerrainChunk& first = terrain.chunks[a];
-        for (int edge : {kEdgeLastColumn, kEdgeLastRow}) {
-            const int b = first.neighbours[size_t(edge)];
-            if (b < 0) continue;
-            const TerrainChunk& second = terrain.chunks[size_t(b)];
-            for (int levelA = 0; levelA < terrain.levelCount; ++levelA) {
-                for (int levelB = 0; levelB < terrain.levelCount; ++levelB) {
-                    SCOPED_TRACE(testing::Message() << "chunks " << a << " and " << b << " at levels " << levelA << ", " << levelB);
-                    // Each side's edge as (position along the edge, vertex) in grid-point order.
-                    auto edgeOf = [&](const TerrainChunk& chunk, int level, int side) {
-                        const ChunkIndexPattern& pattern = patternOf(terrain, chunk, level);
-                        std::vector<ChunkVertex> vertices;
-                        const int count = side < 2 ? pattern.rows : pattern.columns;
-                        for (int k = 0; k < count; ++k) {
-                            const int index = side == kEdgeFirstColumn ? k * pattern.columns
-                                              : side == kEdgeLastColumn ? k * pattern.columns + pattern.columns - 1
-                                              : side == kEdgeFirstRow   ? k
-                                                                        : (pattern.rows - 1) * pattern.columns + k;
-                            vertices.push_back(chunkVertex(terrain, chunk, level, index));
-                        }
-                        return vertices;
+    // Which nodes are ready: all, only the root, every other one, every third.
+    const int readiness[] = {1, 0, 2, 3};
+    for (const auto& v : views) {
+        for (double bound : {1.0, 4.0, 64.0}) {
+            for (int every : readiness) {
+                SCOPED_TRACE(testing::Message() << v.name << ", bound " << bound << ", ready every " << every);
+                std::vector<ChunkVertices> arrays(terrain.nodes.size());
+                ChunkArraysLookup lookup;
+                if (every != 1) {
+                    lookup = [&](int node) -> ChunkVertices* {
+                        const bool ready = node == terrain.root || (every > 0 && node % every == 0);
+                        return ready ? &arrays[size_t(node)] : nullptr;
                     };
-                    const std::vector<ChunkVertex> edgeA = edgeOf(first, levelA, edge);
-                    const std::vector<ChunkVertex> edgeB = edgeOf(second, levelB, opposite[edge]);
-                    const bool alongZ = edge == kEdgeLastColumn;
-                    auto along = [alongZ](const ChunkVertex& v) { return alongZ ? v.z : v.x; };
-                    const std::vector<ChunkVertex>& coarse = edgeA.size() <= edgeB.size() ? edgeA : edgeB;
-                    const std::vector<ChunkVertex>& fine = edgeA.size() <= edgeB.size() ? edgeB : edgeA;
-                    for (const ChunkVertex& v : coarse) {
-                        const bool found = std::any_of(fine.begin(), fine.end(), [&](const ChunkVertex& w) {
-                            return w.x == v.x && w.y == v.y && w.z == v.z && w.s == v.s && w.t == v.t;
-                        });
-                        EXPECT_TRUE(found) << "coarse edge vertex at " << v.x << ", " << v.z;
+                }
+                const ChunkSelection selection = select(terrain, v.view, bound, lookup);
+                std::vector<int> coverage(size_t(40 * 28), 0);
+                for (const ChunkDraw& draw : selection.draws) {
+                    const ChunkNode& node = terrain.nodes[size_t(draw.node)];
+                    if (lookup) {
+                        EXPECT_EQ(draw.vertices, &arrays[size_t(draw.node)]);
                     }
-                    // The edge's height at a position: linear between the neighbouring kept vertices.
-                    auto heightOn = [&](const std::vector<ChunkVertex>& vertices, float position) {
-                        for (size_t k = 0; k + 1 < vertices.size(); ++k) {
-                            const float p0 = along(vertices[k]), p1 = along(vertices[k + 1]);
-                            if ((position - p0) * (position - p1) <= 0) {
-                                const float f = (position - p0) / (p1 - p0);
-                                return vertices[k].y + f * (vertices[k + 1].y - vertices[k].y);
-                            }
-                        }
-                        ADD_FAILURE() << "position " << position << " is not on the edge";
-                        return 0.0f;
-                    };
-                    // Each skirt's lower edge, linear between its lower vertices like the edge above it.
-                    const std::vector<ChunkVertex> bottomA = skirtBottoms(terrain, first, levelA, edge);
-                    const std::vector<ChunkVertex> bottomB = skirtBottoms(terrain, second, levelB, opposite[edge]);
-                    for (const ChunkVertex& point : edgeOf(first, 0, edge)) {
-                        const float heightA = heightOn(edgeA, along(point)), heightB = heightOn(edgeB, along(point));
-                        if (heightA >= heightB) {
-                            EXPECT_LT(heightOn(bottomA, along(point)), heightB) << "at " << along(point);
-                        } else {
-                            EXPECT_LT(heightOn(bottomB, along(point)), heightA) << "at " << along(point);
-                        }
+                    for (int row = node.firstRow; row < node.lastRow; ++row)
+                        for (int column = node.firstColumn; column < node.lastColumn; ++column) ++coverage[size_t(row * 40 + column)];
+                }
+                const Frustum frustum = viewFrustum(v.view);
+                for (int row = 0; row < 28; ++row) {
+                    for (int column = 0; column < 40; ++column) {
+                        const int count = coverage[size_t(row * 40 + column)];
+                        ASSERT_LE(count, 1) << "quad " << column << ", " << row << " drawn twice";
+                        if (count == 1) continue;
+                        ASSERT_FALSE(v.wholeMap) << "quad " << column << ", " << row << " left out";
+                        const int leaf = row / 4 * terrain.levelColumns[0] + column / 4;
+                        EXPECT_EQ(classifyBox(frustum, terrain.nodes[size_t(leaf)].bounds), BoxVisibility::Outside)
+                            << "quad " << column << ", " << row << " left out";
                     }
-                    // Both skirts are drawn exactly when the levels differ.
-                    std::vector<int> levels(terrain.chunks.size(), 0);
-                    levels[a] = levelA;
-                    levels[size_t(b)] = levelB;
-                    const ChunkSelection selection = selectChunks(terrain, Frustum(), levels);
-                    ASSERT_EQ(selection.draws.size(), terrain.chunks.size());
-                    EXPECT_EQ((selection.draws[a].skirtEdges >> edge) & 1u, levelA != levelB ? 1u : 0u);
-                    EXPECT_EQ((selection.draws[size_t(b)].skirtEdges >> opposite[edge]) & 1u, levelA != levelB ? 1u : 0u);
-                    ++pairs;
+                }
+                for (int node : selection.wanted) {
+                    EXPECT_EQ(lookup ? lookup(node) : nullptr, nullptr) << "node " << node << " wanted but ready";
+                    EXPECT_NE(classifyBox(frustum, terrain.nodes[size_t(node)].bounds), BoxVisibility::Outside);
+                }
+                if (!lookup) {
+                    EXPECT_TRUE(selection.wanted.empty());
+                }
+                // Nearest first.
+                for (size_t k = 1; k < selection.draws.size(); ++k) {
+                    const auto& eye = v.view;
+                    EXPECT_LE(distanceToBox(terrain.nodes[size_t(selection.draws[k - 1].node)].bounds, eye.eyeX, eye.eyeY, eye.eyeZ),
+                              distanceToBox(terrain.nodes[size_t(selection.draws[k].node)].bounds, eye.eyeX, eye.eyeY, eye.eyeZ));
                 }
             }
         }
     }
-    EXPECT_EQ(pairs, (3 * 3 + 4 * 2) * 4 * 4);
 }
 
-// A skirt hangs no lower than it must: kSkirtMargin below the lowest any level's edge comes
-// between the kept points beside each of its lower vertices. (From below the surface, beyond
-// the map's edge, what it hangs lower shows as a wall where the single list shows nothing.)
-TEST(Cracks, SkirtsHangOnlyAsLowAsTheLevelsEdgesGo) {
-    HeightField field = roughField(33, 25);
-    for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 33; ++column) field.heights[size_t(row * 33 + column)] += 2.0f * float(column);
+// At a large bound the root alone is drawn; at 1 pixel from close by, leaves near the eye and
+// coarser nodes far off; with nothing but the root ready, the root is drawn and its children
+// in view are wanted, nearest first.
+TEST(Selection, FinerNearTheEyeAndTheRootStandsInForChildrenNotReady) {
+    // Smooth hills.
+    HeightField field = roughField(129, 129, false);
+    for (int row = 0; row < 129; ++row)
+        for (int column = 0; column < 129; ++column)
+            field.heights[size_t(row * 129 + column)] =
+                float(20.0 + 10.0 * std::sin(column * 0.07) * std::cos(row * 0.05));
     const ChunkedTerrain terrain = build(field, 8);
-    int checked = 0;
-    for (const TerrainChunk& chunk : terrain.chunks) {
+    const ViewParameters overview = lookingAt(0, 2000, 1, 0, 0, 0, 5000, 45);
+    const ChunkSelection coarse = select(terrain, overview, 4096.0);
+    ASSERT_EQ(coarse.draws.size(), 1u);
+    EXPECT_EQ(coarse.draws[0].node, terrain.root);
+
+    const ViewParameters close = lookingAt(-60, 35, 60, 40, 0, -40, 5000, 60);
+    const ChunkSelection fine = select(terrain, close, 1.0);
+    int nearest = terrain.levelCount, farthest = 0;
+    for (const ChunkDraw& draw : fine.draws) {
+        nearest = std::min(nearest, terrain.nodes[size_t(draw.node)].level);
+        farthest = std::max(farthest, terrain.nodes[size_t(draw.node)].level);
+    }
+    EXPECT_EQ(terrain.nodes[size_t(fine.draws.front().node)].level, nearest);
+    EXPECT_LT(nearest, farthest);
+    EXPECT_LE(nearest, 1);
+
+    ChunkVertices rootArrays;
+    const ChunkSelection waiting = select(terrain, close, 1.0, [&](int node) {
+        return node == terrain.root ? &rootArrays : nullptr;
+    });
+    ASSERT_EQ(waiting.draws.size(), 1u);
+    EXPECT_EQ(waiting.draws[0].node, terrain.root);
+    std::vector<int> wanted = waiting.wanted, children;
+    for (int child : terrain.nodes[size_t(terrain.root)].children) {
+        if (child >= 0 && classifyBox(viewFrustum(close), terrain.nodes[size_t(child)].bounds) != BoxVisibility::Outside)
+            children.push_back(child);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(wanted, children);
+}
+
+// The skirt of an edge's kept point hangs kSkirtMargin below the lowest any other level's edge
+// comes there: the samples between its kept neighbours (finer levels), and every coarser level's
+// edge, linear between its own kept points along the whole map's line. No lower: from below the
+// surface, beyond the map's edge, more would show as a wall where the single list shows nothing.
+TEST(Cracks, SkirtsHangOnlyAsLowAsTheOtherLevelsEdgesGo) {
+    HeightField field = roughField(37, 27);
+    for (int row = 0; row < 27; ++row)
+        for (int column = 0; column < 37; ++column) field.heights[size_t(row * 37 + column)] += 2.0f * float(column);
+    const ChunkedTerrain terrain = build(field, 4, 0, -5, 0);
+    for (size_t index = 0; index < terrain.nodes.size(); ++index) {
+        const ChunkNode& node = terrain.nodes[index];
+        const ChunkVertices vertices = verticesOf(terrain, int(index));
+        const ChunkIndexPattern& pattern = patternOf(terrain, int(index));
+        const int firstBottom[kChunkEdges] = {0, pattern.rows, 2 * pattern.rows, 2 * pattern.rows + pattern.columns};
         for (int edge = 0; edge < kChunkEdges; ++edge) {
+            SCOPED_TRACE(testing::Message() << "node " << index << " at level " << node.level << ", edge " << edge);
             const bool columnEdge = edge < 2;
-            const int fixed = edge == kEdgeFirstColumn ? chunk.firstColumn
-                              : edge == kEdgeLastColumn ? chunk.lastColumn
-                              : edge == kEdgeFirstRow   ? chunk.firstRow
-                                                        : chunk.lastRow;
-            const int start = columnEdge ? chunk.firstRow : chunk.firstColumn;
-            const int end = columnEdge ? chunk.lastRow : chunk.lastColumn;
+            const int fixed = edge == kEdgeFirstColumn ? node.firstColumn
+                              : edge == kEdgeLastColumn ? node.lastColumn
+                              : edge == kEdgeFirstRow   ? node.firstRow
+                                                        : node.lastRow;
+            const int mapLast = columnEdge ? 26 : 36;
             auto sample = [&](int k) {
-                return double(columnEdge ? field.heights[size_t(k * 33 + fixed)] : field.heights[size_t(fixed * 33 + k)]);
+                return double(columnEdge ? field.heights[size_t(k * 37 + fixed)] : field.heights[size_t(fixed * 37 + k)]) - 5.0;
             };
-            // The edge at a level: linear between its kept points.
             auto edgeAt = [&](int level, int k) {
-                const std::vector<int> points = kept(start, end, level);
+                const std::vector<int> points = kept(0, mapLast, level);
                 for (size_t n = 0; n + 1 < points.size(); ++n) {
                     if (k >= points[n] && k <= points[n + 1])
                         return sample(points[n]) + double(k - points[n]) / double(points[n + 1] - points[n]) *
@@ -535,32 +611,101 @@ TEST(Cracks, SkirtsHangOnlyAsLowAsTheLevelsEdgesGo) {
                 }
                 return sample(k);
             };
-            for (int level = 0; level < terrain.levelCount; ++level) {
-                SCOPED_TRACE(testing::Message() << "chunk at " << chunk.firstColumn << ", " << chunk.firstRow
-                                                << ", edge " << edge << ", level " << level);
-                const std::vector<int> points = kept(start, end, level);
-                const std::vector<ChunkVertex> bottoms = skirtBottoms(terrain, chunk, level, edge);
-                ASSERT_EQ(bottoms.size(), points.size());
-                for (size_t n = 0; n < points.size(); ++n) {
-                    const int before = points[n == 0 ? 0 : n - 1], after = points[std::min(n + 1, points.size() - 1)];
-                    // The finer levels between the neighbouring kept points, the coarser ones at the point.
-                    double lowest = sample(points[n]);
-                    for (int k = before; k <= after; ++k) lowest = std::min(lowest, sample(k));
-                    for (int coarser = level + 1; coarser < terrain.levelCount; ++coarser)
-                        lowest = std::min(lowest, edgeAt(coarser, points[n]));
-                    EXPECT_NEAR(double(bottoms[n].y), lowest - double(kSkirtMargin), 1e-4) << "below point " << points[n];
-                    ++checked;
-                }
+            const std::vector<int> points = columnEdge ? kept(node.firstRow, node.lastRow, node.level)
+                                                       : kept(node.firstColumn, node.lastColumn, node.level);
+            for (size_t n = 0; n < points.size(); ++n) {
+                const int before = points[n == 0 ? 0 : n - 1], after = points[std::min(n + 1, points.size() - 1)];
+                double lowest = sample(points[n]);
+                for (int k = before; k <= after; ++k) lowest = std::min(lowest, sample(k));
+                for (int coarser = node.level + 1; coarser < terrain.levelCount; ++coarser)
+                    lowest = std::min(lowest, edgeAt(coarser, points[n]));
+                const ChunkVertex bottom =
+                    chunkVertex(terrain, vertices, pattern.columns * pattern.rows + firstBottom[edge] + int(n));
+                EXPECT_NEAR(double(bottom.y), lowest - double(kSkirtMargin), 1e-4) << "below point " << points[n];
             }
         }
     }
-    EXPECT_GT(checked, 0);
+}
+
+// Wherever two nodes of any levels meet, at every grid point of their common edge, the skirt of
+// the higher one reaches below the other's edge, whichever of them is morphed to its parent.
+TEST(Cracks, NeighboursOfAnyTwoLevelsCloseTheirGapMorphedOrNot) {
+    const HeightField field = roughField(37, 29);
+    const ChunkedTerrain terrain = build(field, 4);
+    ASSERT_GE(terrain.levelCount, 4);
+    // A node's edge: (grid offset along it, height) at its kept points, own or morphed fully;
+    // and its skirt's bottoms.
+    struct Edge {
+        std::vector<int> points;
+        std::vector<double> own, target, bottom;
+    };
+    auto edgeOf = [&](int index, int edge) {
+        const ChunkNode& node = terrain.nodes[size_t(index)];
+        const ChunkIndexPattern& pattern = patternOf(terrain, index);
+        const ChunkVertices vertices = verticesOf(terrain, index);
+        const bool columnEdge = edge < 2;
+        Edge result;
+        result.points = columnEdge ? kept(node.firstRow, node.lastRow, node.level) : kept(node.firstColumn, node.lastColumn, node.level);
+        const int firstBottom[kChunkEdges] = {0, pattern.rows, 2 * pattern.rows, 2 * pattern.rows + pattern.columns};
+        for (size_t k = 0; k < result.points.size(); ++k) {
+            const int i = int(k);
+            const int vertex = edge == kEdgeFirstColumn ? i * pattern.columns
+                               : edge == kEdgeLastColumn ? i * pattern.columns + pattern.columns - 1
+                               : edge == kEdgeFirstRow   ? i
+                                                         : (pattern.rows - 1) * pattern.columns + i;
+            result.own.push_back(vertices.ownY[size_t(vertex)]);
+            result.target.push_back(vertices.targetY[size_t(vertex)]);
+            result.bottom.push_back(vertices.ownY[size_t(pattern.columns * pattern.rows + firstBottom[edge] + i)]);
+        }
+        return result;
+    };
+    auto heightOn = [](const std::vector<int>& points, const std::vector<double>& heights, int p) {
+        for (size_t k = 0; k + 1 < points.size(); ++k) {
+            if (p >= points[k] && p <= points[k + 1])
+                return heights[k] + double(p - points[k]) / double(points[k + 1] - points[k]) * (heights[k + 1] - heights[k]);
+        }
+        return heights.back();
+    };
+    int pairs = 0;
+    for (size_t a = 0; a < terrain.nodes.size(); ++a) {
+        for (size_t b = 0; b < terrain.nodes.size(); ++b) {
+            const ChunkNode& west = terrain.nodes[a];
+            const ChunkNode& east = terrain.nodes[b];
+            for (const bool acrossColumns : {true, false}) {
+                // a's last column (or row) is b's first, and their ranges along it overlap.
+                const bool meet = acrossColumns ? west.lastColumn == east.firstColumn : west.lastRow == east.firstRow;
+                const int low = acrossColumns ? std::max(west.firstRow, east.firstRow) : std::max(west.firstColumn, east.firstColumn);
+                const int high = acrossColumns ? std::min(west.lastRow, east.lastRow) : std::min(west.lastColumn, east.lastColumn);
+                if (!meet || low >= high) continue;
+                SCOPED_TRACE(testing::Message() << "nodes " << a << " (level " << west.level << ") and " << b << " (level "
+                                                << east.level << ")" << (acrossColumns ? " across columns" : " across rows"));
+                const Edge edgeA = edgeOf(int(a), acrossColumns ? kEdgeLastColumn : kEdgeLastRow);
+                const Edge edgeB = edgeOf(int(b), acrossColumns ? kEdgeFirstColumn : kEdgeFirstRow);
+                for (const bool morphA : {false, true}) {
+                    for (const bool morphB : {false, true}) {
+                        for (int p = low; p <= high; ++p) {
+                            const double heightA = heightOn(edgeA.points, morphA ? edgeA.target : edgeA.own, p);
+                            const double heightB = heightOn(edgeB.points, morphB ? edgeB.target : edgeB.own, p);
+                            if (heightA >= heightB) {
+                                EXPECT_LT(heightOn(edgeA.points, edgeA.bottom, p), heightB) << "at " << p;
+                            } else {
+                                EXPECT_LT(heightOn(edgeB.points, edgeB.bottom, p), heightA) << "at " << p;
+                            }
+                        }
+                    }
+                }
+                ++pairs;
+            }
+        }
+    }
+    EXPECT_GT(pairs, 100);
 }
 
 // From beyond the map's edge and below its border, the edges whose skirts the eye would see
 // through the border (and the culled underside behind it) get no skirt; from above the border,
-// or over the map, the seams between levels keep their skirts.
-TEST(ChunkSelection, NoSkirtSeenFromBelowTheBorderOfTheMap) {
+// or over the map, the seams between levels keep their skirts. Neighbours of one level under
+// one parent share their edge and need none.
+TEST(Selection, SkirtsWhereLevelsOrParentsDifferAndNoneSeenFromBelowTheBorder) {
     // Smooth hills from 15 to 45 over 256 x 256 samples: levels that change with the distance.
     HeightField field = flatField(257, 257, 0.0f);
     for (int row = 0; row < 257; ++row)
@@ -568,7 +713,6 @@ TEST(ChunkSelection, NoSkirtSeenFromBelowTheBorderOfTheMap) {
             field.heights[size_t(row * 257 + column)] =
                 float(30.0 + 15.0 * std::sin(column * 0.05) * std::cos(row * 0.04));
     const ChunkedTerrain terrain = build(field, 16);
-    const LevelOfDetailParameters parameters;
     const struct {
         const char* name;
         double x, y, z;
@@ -581,99 +725,251 @@ TEST(ChunkSelection, NoSkirtSeenFromBelowTheBorderOfTheMap) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewParameters view;
-        view.eyeX = c.x;
-        view.eyeY = c.y;
-        view.eyeZ = c.z;
-        view.targetX = 0;
-        view.targetY = 30;
-        view.targetZ = 0;
-        view.fieldOfViewY = 90;
-        view.aspect = 1;
-        view.farPlane = 500;
-        const ChunkSelection selection = selectChunksForView(terrain, view, parameters);
+        ViewParameters view = lookingAt(c.x, c.y, c.z, 0, 30, 0, 500, 90);
+        const ChunkSelection selection = select(terrain, view, 1.0);
         ASSERT_FALSE(selection.draws.empty());
-        int64_t skirts = 0;
+        int64_t skirts = 0, surface = 0;
         bool levelsDiffer = false;
         for (const ChunkDraw& draw : selection.draws) {
-            const TerrainChunk& chunk = terrain.chunks[size_t(draw.chunk)];
+            const ChunkNode& node = terrain.nodes[size_t(draw.node)];
+            const ChunkIndexPattern& pattern = patternOf(terrain, draw.node);
+            surface += pattern.surfaceCount / 3;
             for (int edge = 0; edge < kChunkEdges; ++edge) {
-                if ((draw.skirtEdges >> edge) & 1u) skirts += patternOf(terrain, chunk, draw.level).skirtCount[size_t(edge)] / 3;
-                for (const ChunkDraw& other : selection.draws)
-                    levelsDiffer = levelsDiffer || (other.chunk == chunk.neighbours[size_t(edge)] && other.level != draw.level);
+                if ((draw.skirtEdges >> edge) & 1u) skirts += pattern.skirtCount[size_t(edge)] / 3;
+                // A sibling drawn across the edge: no skirt there.
+                for (const ChunkDraw& other : selection.draws) {
+                    const ChunkNode& next = terrain.nodes[size_t(other.node)];
+                    const bool across = edge == kEdgeLastColumn ? next.firstColumn == node.lastColumn && next.firstRow == node.firstRow
+                                        : edge == kEdgeLastRow  ? next.firstRow == node.lastRow && next.firstColumn == node.firstColumn
+                                                                : false;
+                    if (!across) continue;
+                    levelsDiffer = levelsDiffer || next.level != node.level;
+                    if (next.level == node.level && next.parent == node.parent) {
+                        EXPECT_EQ((draw.skirtEdges >> edge) & 1u, 0u);
+                    }
+                }
+            }
+            if (node.firstColumn == 0) {
+                EXPECT_EQ(draw.skirtEdges & (1u << kEdgeFirstColumn), 0u);
+            }
+            if (node.lastRow == 256) {
+                EXPECT_EQ(draw.skirtEdges & (1u << kEdgeLastRow), 0u);
             }
         }
         ASSERT_TRUE(levelsDiffer) << "no seam between levels to test";
         EXPECT_EQ(skirts, selection.skirtTriangles);
+        EXPECT_EQ(surface, selection.surfaceTriangles);
         EXPECT_EQ(skirts > 0, c.skirts) << skirts << " skirt triangles";
     }
 }
 
-TEST(ChunkSelection, CulledChunksAreDroppedAndTheirSeamsNeedNoSkirt) {
-    const HeightField field = roughField(65, 65);
-    const ChunkedTerrain terrain = build(field, 16);
-    ASSERT_EQ(terrain.chunks.size(), 16u);
-    // From the west edge's middle, at the height of the top, looking east: 90 degrees across.
-    ViewParameters view;
-    view.eyeX = -40;
-    view.eyeY = 20;
-    view.eyeZ = 0;
-    view.targetX = 0;
-    view.targetY = 20;
-    view.targetZ = 0;
-    view.fieldOfViewY = 90;
-    view.aspect = 1;
-    view.farPlane = 50;
-    const Frustum frustum = viewFrustum(view);
-    std::vector<int> levels(16);
-    for (size_t k = 0; k < 16; ++k) levels[k] = int(k % 3);   // neighbours in a row differ
-    const ChunkSelection selection = selectChunks(terrain, frustum, levels);
-    int64_t surface = 0, skirts = 0;
-    std::vector<int> drawn;
-    for (const ChunkDraw& draw : selection.draws) {
-        const TerrainChunk& chunk = terrain.chunks[size_t(draw.chunk)];
-        EXPECT_NE(classifyBox(frustum, chunk.bounds), BoxVisibility::Outside);
-        EXPECT_EQ(draw.level, levels[size_t(draw.chunk)]);
-        const ChunkIndexPattern& pattern = patternOf(terrain, chunk, draw.level);
-        surface += pattern.surfaceCount / 3;
-        for (int edge = 0; edge < kChunkEdges; ++edge) {
-            const int neighbour = chunk.neighbours[size_t(edge)];
-            const bool neighbourDrawn =
-                neighbour >= 0 && classifyBox(frustum, terrain.chunks[size_t(neighbour)].bounds) != BoxVisibility::Outside;
-            const bool wanted = neighbourDrawn && levels[size_t(neighbour)] != draw.level;
-            EXPECT_EQ(((draw.skirtEdges >> edge) & 1u) != 0, wanted) << "chunk " << draw.chunk << " edge " << edge;
-            if (wanted) skirts += pattern.skirtCount[size_t(edge)] / 3;
+// Morph factor 0 leaves a node's own surface, 1 gives its parent's drawn surface at each of its
+// vertices; in between, heights lie between the two; siblings agree on the edge they share; the
+// skirts' bottoms stay where they are.
+TEST(Morph, FromTheNodesOwnSurfaceToItsParentsAcrossTheBand) {
+    const HeightField field = roughField(33, 33, false);
+    const ChunkedTerrain terrain = build(field, 4);
+    const double pixelsPerUnit = errorPixelsPerUnit(LevelOfDetailParameters());
+    for (size_t index = 0; index + 1 < terrain.nodes.size(); ++index) {
+        const ChunkNode& node = terrain.nodes[index];
+        SCOPED_TRACE(testing::Message() << "node " << index << " at level " << node.level);
+        const ChunkIndexPattern& pattern = patternOf(terrain, int(index));
+        const size_t grid = size_t(pattern.columns) * size_t(pattern.rows);
+        const ChunkNode& parent = terrain.nodes[size_t(node.parent)];
+        const std::vector<double> parentSurface = drawnSurface(terrain, node.parent, verticesOf(terrain, node.parent));
+        const int parentAcross = parent.lastColumn - parent.firstColumn + 1;
+        ChunkVertices vertices = verticesOf(terrain, int(index));
+        const ChunkVertices unmorphed = vertices;
+        // A bound so small that the parent's hand-over is far beyond: factor 0.
+        morphChunk(terrain, int(index), vertices, 0, 50, 0, pixelsPerUnit, 1e-9);
+        EXPECT_EQ(vertices.vertices, unmorphed.vertices);
+        EXPECT_EQ(vertices.morph, 0.0);
+        // So large that it is at the eye: factor 1, the parent's surface.
+        morphChunk(terrain, int(index), vertices, 0, 50, 0, pixelsPerUnit, 1e12);
+        EXPECT_EQ(vertices.morph, 1.0);
+        const std::vector<int> columns = kept(node.firstColumn, node.lastColumn, node.level);
+        const std::vector<int> rows = kept(node.firstRow, node.lastRow, node.level);
+        for (size_t k = 0; k < size_t(pattern.vertexCount); ++k) {
+            const ChunkVertex v = chunkVertex(terrain, vertices, int(k));
+            if (k >= grid) {
+                EXPECT_EQ(v.y, unmorphed.ownY[k]) << "skirt vertex " << k;
+                continue;
+            }
+            const int column = columns[k % columns.size()], row = rows[k / columns.size()];
+            const double expected = parentSurface[size_t(row - parent.firstRow) * size_t(parentAcross) + size_t(column - parent.firstColumn)];
+            EXPECT_NEAR(v.y, expected, 1e-4) << "at " << column << ", " << row;
         }
-        drawn.push_back(draw.chunk);
+        // Between: each vertex between its own height and its target, with the factor of its
+        // distance; back to factor 0 restores the own surface exactly.
+        const double handOver = double(parent.error) * pixelsPerUnit / 2.0;
+        const double eye[3] = {node.bounds.minX - (1.0 - kMorphBand / 2) * handOver, 30.0, node.bounds.maxZ};
+        morphChunk(terrain, int(index), vertices, eye[0], eye[1], eye[2], pixelsPerUnit, 2.0);
+        for (size_t k = 0; k < grid; ++k) {
+            const ChunkVertex v = chunkVertex(terrain, vertices, int(k));
+            const double own = unmorphed.ownY[k], target = unmorphed.targetY[k];
+            const double distance = std::sqrt((v.x - eye[0]) * (v.x - eye[0]) + (own - eye[1]) * (own - eye[1]) + (v.z - eye[2]) * (v.z - eye[2]));
+            const double f = morphFactor(terrain, node, distance, pixelsPerUnit, 2.0);
+            EXPECT_GE(f, 0.0);
+            EXPECT_LE(f, 1.0);
+            EXPECT_NEAR(v.y, own + f * (target - own), 1e-4);
+        }
+        morphChunk(terrain, int(index), vertices, 0, 50, 0, pixelsPerUnit, 1e-9);
+        EXPECT_EQ(vertices.vertices, unmorphed.vertices);
     }
-    // The far plane, at x = 10, leaves out the east column of chunks (x from 15.5), none of the rest.
-    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14}));
-    EXPECT_EQ(selection.surfaceTriangles, surface);
-    EXPECT_EQ(selection.skirtTriangles, skirts);
-
-    // For the view: the same chunks, nearest first.
-    const ChunkSelection forView = selectChunksForView(terrain, view, LevelOfDetailParameters());
-    ASSERT_EQ(forView.draws.size(), drawn.size());
-    for (size_t k = 1; k < forView.draws.size(); ++k) {
-        EXPECT_LE(distanceToBox(terrain.chunks[size_t(forView.draws[k - 1].chunk)].bounds, -40, 20, 0),
-                  distanceToBox(terrain.chunks[size_t(forView.draws[k].chunk)].bounds, -40, 20, 0));
+    // Siblings: the first two leaves share the edge at column 4, vertex for vertex.
+    const double eye[3] = {-20, 60, 10};
+    ChunkVertices west = verticesOf(terrain, 0), east = verticesOf(terrain, 1);
+    ASSERT_EQ(terrain.nodes[0].parent, terrain.nodes[1].parent);
+    // A bound that hands the leaves over just beyond the nearest point of the first one's box.
+    const double nearest = distanceToBox(terrain.nodes[0].bounds, eye[0], eye[1], eye[2]);
+    const double bound = double(terrain.nodes[size_t(terrain.nodes[0].parent)].error) * pixelsPerUnit / (1.05 * nearest);
+    morphChunk(terrain, 0, west, eye[0], eye[1], eye[2], pixelsPerUnit, bound);
+    morphChunk(terrain, 1, east, eye[0], eye[1], eye[2], pixelsPerUnit, bound);
+    EXPECT_GT(west.morph, 0.0);
+    const ChunkIndexPattern& pattern = patternOf(terrain, 0);
+    for (int row = 0; row < pattern.rows; ++row) {
+        EXPECT_EQ(chunkVertex(terrain, west, row * pattern.columns + pattern.columns - 1).y,
+                  chunkVertex(terrain, east, row * pattern.columns).y) << "row " << row;
     }
 }
 
-TEST(ChunkSelection, FarPlaneReachesTheWholeTerrainFromAnyPointOfIt) {
+// The drawn height of a frame at each grid point it drew as a vertex, by node; and over any grid
+// point, through the drawn node's triangles.
+struct DrawnFrame {
+    ViewParameters view;
+    std::vector<std::pair<int, std::vector<float>>> nodes;   // node, its grid vertices' heights
+    std::vector<int> leafNode;
+};
+
+double drawnHeightAt(const ChunkedTerrain& terrain, const DrawnFrame& frame, int column, int row) {
+    const int quads = terrain.chunkQuads;
+    const int leaf = std::min(row / quads, terrain.levelRows[0] - 1) * terrain.levelColumns[0] +
+                     std::min(column / quads, terrain.levelColumns[0] - 1);
+    const int slot = frame.leafNode[size_t(leaf)];
+    if (slot < 0) return NAN;
+    const ChunkNode& node = terrain.nodes[size_t(frame.nodes[size_t(slot)].first)];
+    const std::vector<float>& heights = frame.nodes[size_t(slot)].second;
+    const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
+    const int step = 1 << node.level;
+    const int i = std::min((column - node.firstColumn) / step, pattern.columns - 2);
+    const int j = std::min((row - node.firstRow) / step, pattern.rows - 2);
+    const int c0 = node.firstColumn + i * step, c1 = std::min(c0 + step, node.lastColumn);
+    const int r0 = node.firstRow + j * step, r1 = std::min(r0 + step, node.lastRow);
+    const double u = double(column - c0) / double(c1 - c0), v = double(row - r0) / double(r1 - r0);
+    auto at = [&](int a, int b) { return double(heights[size_t(b * pattern.columns + a)]); };
+    const double b = at(i, j), d = at(i + 1, j), a = at(i, j + 1), c = at(i + 1, j + 1);
+    return v >= u ? b + u * (c - a) + v * (a - b) : b + u * (d - b) + v * (c - d);
+}
+
+// The largest move in pixels of the drawn surface at the vertices of either frame, both frames
+// projected with the later one's camera.
+double largestJump(const ChunkedTerrain& terrain, const DrawnFrame& before, const DrawnFrame& after) {
+    const ViewParameters& view = after.view;
+    const Matrix4 matrix = multiplyMatrices(perspectiveMatrix(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane),
+                                            lookAtMatrix(view.eyeX, view.eyeY, view.eyeZ, view.targetX, view.targetY,
+                                                         view.targetZ, view.upX, view.upY, view.upZ));
+    auto project = [&](double x, double y, double z, double& px, double& py) {
+        double clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = matrix.at(r, 0) * x + matrix.at(r, 1) * y + matrix.at(r, 2) * z + matrix.at(r, 3);
+        if (clip[3] <= view.nearPlane) return false;
+        px = clip[0] / clip[3] * 320.0;
+        py = clip[1] / clip[3] * 240.0;
+        return std::fabs(px) <= 320.0 && std::fabs(py) <= 240.0;
+    };
+    double largest = 0.0;
+    for (const DrawnFrame* frame : {&before, &after}) {
+        for (const auto& entry : frame->nodes) {
+            const ChunkNode& node = terrain.nodes[size_t(entry.first)];
+            for (int row : kept(node.firstRow, node.lastRow, node.level)) {
+                for (int column : kept(node.firstColumn, node.lastColumn, node.level)) {
+                    const double first = drawnHeightAt(terrain, before, column, row), second = drawnHeightAt(terrain, after, column, row);
+                    double ax = 0, ay = 0, bx = 0, by = 0;
+                    const double x = double(column) + terrain.left, z = double(terrain.top) - row;
+                    if (std::isnan(first) || std::isnan(second) || !project(x, first, z, ax, ay) || !project(x, second, z, bx, by))
+                        continue;
+                    largest = std::max(largest, std::hypot(ax - bx, ay - by));
+                }
+            }
+        }
+    }
+    return largest;
+}
+
+// Flying at the arrow keys' speed (a unit a frame) low across hills under a bound of 8 pixels,
+// every node built: morphed, no vertex moves by a pixel from one frame to the next; drawn at their
+// own surfaces, the hand-overs do (so the flight does change levels).
+TEST(Morph, FlightAtArrowSpeedMovesNoVertexByAPixel) {
+    HeightField field = flatField(257, 257, 0.0f);
+    for (int row = 0; row < 257; ++row)
+        for (int column = 0; column < 257; ++column)
+            field.heights[size_t(row * 257 + column)] =
+                float(20.0 + 15.0 * std::sin(column * 0.07) * std::cos(row * 0.05) + 3.0 * std::sin(column * 0.31 + row * 0.23));
+    const ChunkedTerrain terrain = build(field, 8);
+    LevelOfDetailParameters parameters;
+    parameters.pixelError = 8.0;
+    const double pixelsPerUnit = errorPixelsPerUnit(parameters);
+    std::vector<std::unique_ptr<ChunkVertices>> arrays(terrain.nodes.size());
+    auto lookup = [&](int node) {
+        if (!arrays[size_t(node)]) {
+            arrays[size_t(node)] = std::make_unique<ChunkVertices>();
+            chunkVertices(terrain, node, *arrays[size_t(node)]);
+        }
+        return arrays[size_t(node)].get();
+    };
+    double largest[2] = {0.0, 0.0};   // morphed, unmorphed
+    DrawnFrame previous[2];
+    for (int frame = 0; frame < 200; ++frame) {
+        ViewParameters view = lookingAt(-20, 48, 120 - frame, -20, 40, 100 - frame, 1000, 45);
+        view.aspect = 640.0 / 480.0;
+        const ChunkSelection selection = selectChunksForView(terrain, view, parameters, lookup);
+        DrawnFrame drawn[2];
+        for (int morphed = 0; morphed < 2; ++morphed) {
+            drawn[morphed].view = view;
+            drawn[morphed].leafNode.assign(terrain.nodes.size(), -1);
+        }
+        for (const ChunkDraw& draw : selection.draws) {
+            morphChunk(terrain, draw.node, *draw.vertices, view.eyeX, view.eyeY, view.eyeZ, pixelsPerUnit, parameters.pixelError);
+            const ChunkNode& node = terrain.nodes[size_t(draw.node)];
+            const ChunkIndexPattern& pattern = patternOf(terrain, draw.node);
+            std::vector<float> morphedHeights, ownHeights;
+            for (int k = 0; k < pattern.columns * pattern.rows; ++k) {
+                morphedHeights.push_back(chunkVertex(terrain, *draw.vertices, k).y);
+                ownHeights.push_back(draw.vertices->ownY[size_t(k)]);
+            }
+            for (int morphed = 0; morphed < 2; ++morphed) {
+                const int slot = int(drawn[morphed].nodes.size());
+                drawn[morphed].nodes.emplace_back(draw.node, morphed == 0 ? morphedHeights : ownHeights);
+                for (int row = node.firstRow / 8; row <= (node.lastRow - 1) / 8; ++row)
+                    for (int column = node.firstColumn / 8; column <= (node.lastColumn - 1) / 8; ++column)
+                        drawn[morphed].leafNode[size_t(row * terrain.levelColumns[0] + column)] = slot;
+            }
+        }
+        for (int morphed = 0; morphed < 2; ++morphed) {
+            if (frame > 0) largest[morphed] = std::max(largest[morphed], largestJump(terrain, previous[morphed], drawn[morphed]));
+            previous[morphed] = drawn[morphed];
+        }
+    }
+    EXPECT_LT(largest[0], 1.0) << "morphed";
+    EXPECT_GT(largest[1], 1.0) << "at their own surfaces";
+}
+
+TEST(Selection, FarPlaneReachesTheWholeTerrainFromAnyPointOfIt) {
     const HeightField field = roughField(101, 61);
     const ChunkedTerrain terrain = build(field, 16);
     const double farPlane = farPlaneForTerrain(terrain, 0.0);
     EXPECT_EQ(farPlaneForTerrain(terrain), 1000.0);
-    AxisAlignedBox all = terrain.chunks[0].bounds;
-    for (const TerrainChunk& chunk : terrain.chunks) {
-        all.minX = std::min(all.minX, chunk.bounds.minX);
-        all.maxX = std::max(all.maxX, chunk.bounds.maxX);
-        all.minY = std::min(all.minY, chunk.bounds.minY);
-        all.maxY = std::max(all.maxY, chunk.bounds.maxY);
-        all.minZ = std::min(all.minZ, chunk.bounds.minZ);
-        all.maxZ = std::max(all.maxZ, chunk.bounds.maxZ);
+    AxisAlignedBox all = terrain.nodes[0].bounds;
+    for (const ChunkNode& node : terrain.nodes) {
+        all.minX = std::min(all.minX, node.bounds.minX);
+        all.maxX = std::max(all.maxX, node.bounds.maxX);
+        all.minY = std::min(all.minY, node.bounds.minY);
+        all.maxY = std::max(all.maxY, node.bounds.maxY);
+        all.minZ = std::min(all.minZ, node.bounds.minZ);
+        all.maxZ = std::max(all.maxZ, node.bounds.maxZ);
     }
+    const AxisAlignedBox& root = terrain.nodes[size_t(terrain.root)].bounds;
+    EXPECT_EQ(root.minY, all.minY);
+    EXPECT_EQ(root.maxY, all.maxY);
     const double width = double(all.maxX) - all.minX, height = double(all.maxY) - all.minY,
                  depth = double(all.maxZ) - all.minZ;
     EXPECT_EQ(width, 100.0);

@@ -82,7 +82,7 @@ TEST(ErrorBoundBudget, SmallestBoundWithinTheBudgetOnARoughField) {
     ASSERT_EQ(buildChunkedTerrain(field, 0, 0, 0, terrain, 16), ChunkedTerrainStatus::Ok);
     const ViewParameters view = acrossTheMap(field);
     const LevelOfDetailParameters parameters;
-    const FrameCosts costs = frameCosts(terrain, view, parameters);
+    const FrameCosts costs = frameCosts(view, parameters);
     const int64_t atOnePixel = trianglesUnderBound(terrain, costs, 1.0);
     const int64_t atCoarsest = trianglesUnderBound(terrain, costs, kLargestErrorBound);
     ASSERT_GT(atOnePixel, 4 * atCoarsest);
@@ -115,23 +115,28 @@ TEST(ErrorBoundBudget, StillEyeStillLevelsAndSmoothGroundAtOnePixel) {
     const LevelOfDetailParameters parameters;
     ErrorBoundSettings settings;
 
-    // Rough ground over the budget: the bound settles at once and neither it nor any chunk's
-    // level changes while the eye stands still.
+    // Rough ground over the budget: the bound settles at once and neither it nor the nodes drawn
+    // change while the eye stands still.
     const HeightField rough = noiseField(257, 40.0f);
     ChunkedTerrain terrain;
     ASSERT_EQ(buildChunkedTerrain(rough, 0, 0, 0, terrain, 16), ChunkedTerrainStatus::Ok);
     const ViewParameters view = acrossTheMap(rough);
-    settings.triangleBudget = trianglesUnderBound(terrain, frameCosts(terrain, view, parameters), 1.0) / 4;
+    settings.triangleBudget = trianglesUnderBound(terrain, frameCosts(view, parameters), 1.0) / 4;
     double bound = frameErrorBound(terrain, view, parameters, settings, 0.0);
     EXPECT_GT(bound, 1.0);
     LevelOfDetailParameters chosen = parameters;
     chosen.pixelError = bound;
-    const std::vector<int> levels = chooseChunkLevels(terrain, view.eyeX, view.eyeY, view.eyeZ, chosen);
+    auto drawnNodes = [&](const LevelOfDetailParameters& levelOfDetail) {
+        std::vector<int> nodes;
+        for (const ChunkDraw& draw : selectChunksForView(terrain, view, levelOfDetail).draws) nodes.push_back(draw.node);
+        return nodes;
+    };
+    const std::vector<int> nodes = drawnNodes(chosen);
     for (int frame = 0; frame < 30; ++frame) {
         const double next = frameErrorBound(terrain, view, parameters, settings, bound);
         ASSERT_EQ(next, bound) << "frame " << frame;
         chosen.pixelError = next;
-        ASSERT_EQ(chooseChunkLevels(terrain, view.eyeX, view.eyeY, view.eyeZ, chosen), levels);
+        ASSERT_EQ(drawnNodes(chosen), nodes);
     }
 
     // A fixed bound is kept whatever the budget.
