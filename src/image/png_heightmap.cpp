@@ -66,8 +66,8 @@ bool validBitDepth(int colourType, int bitDepth) {
 }
 
 // Bytes of the filtered pixel data a PNG's IDAT stream inflates to: every row (of every Adam7
-// pass) is one filter byte and its packed samples. At most 2^26 samples of 64 bits here, plus a
-// filter byte per row, well inside 64 bits.
+// pass) is one filter byte and its packed samples. Two sides below 2^32 of 64 bits a sample here,
+// plus a filter byte per row, inside 64 bits.
 uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
     auto rowsBytes = [bitsPerPixel](uint64_t columns, uint64_t rows) -> uint64_t {
         return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
@@ -88,7 +88,7 @@ uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixe
 // Checks the IHDR chunk straight from the bytes, before libpng is started: the sample limit, the
 // kinds of image this reader knows, and whether the file can hold the pixels at all. A file whose
 // first chunk is not a whole IHDR is left to libpng, which refuses it.
-HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
+HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size, uint64_t maxSamples) {
     // Signature (8), length (4), "IHDR" (4), 13 data bytes, CRC (4).
     if (size < 33 || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
         return HeightmapStatus::Ok;
@@ -97,7 +97,7 @@ HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
     const uint64_t height = bigEndian32(bytes + 20);
     const int bitDepth = bytes[24];
     const int colourType = bytes[25];
-    if (width * height > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
+    if (width * height > maxSamples) return HeightmapStatus::TooManySamples;
     if (!validBitDepth(colourType, bitDepth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1) {
         return HeightmapStatus::Unsupported;
     }
@@ -240,6 +240,25 @@ bool readPixelPhase(png_structp png, ReadContext& context, uint8_t* pixels) {
     return true;
 }
 
+void convertRow(const ReadContext& context, const uint8_t* pixels, size_t count, float* heights);
+
+// Pixel phase for a picture read a row at a time (neither interlaced, nor a palette, nor alpha):
+// each row decoded into row, then turned into its heights, the picture's last row the field's row
+// 0, and on to IEND as readPixelPhase. False when libpng raised an error.
+bool readRowsPhase(png_structp png, ReadContext& context, uint8_t* row, float* heights) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const uint64_t rowAllowance = 2 * (uint64_t(context.rowBytes) + 1) + kImageDataSlackPerRow;
+    const size_t width = context.width;
+    for (png_uint_32 line = 0; line < context.height; ++line) {
+        context.imageDataLimit = context.imageDataRead + rowAllowance;
+        png_read_row(png, row, nullptr);
+        convertRow(context, row, width, heights + size_t(context.height - 1 - line) * width);
+    }
+    context.imageDataLimit = context.imageDataRead + rowAllowance;
+    png_read_end(png, nullptr);
+    return true;
+}
+
 HeightmapStatus failureStatus(const ReadContext& context) {
     if (context.outOfMemory) return HeightmapStatus::OutOfMemory;
     if (context.cutShort) return HeightmapStatus::CutShort;
@@ -274,6 +293,39 @@ int greyLevel(double red, double green, double blue) {
 }
 
 float unitValue(double sample, double maximum) { return static_cast<float>(sample / maximum); }
+
+// Sample n of pixel i of rows packed as libpng delivers them (16-bit samples big-endian).
+unsigned storedSample(const uint8_t* data, size_t channels, bool sixteenBits, size_t i, size_t n) {
+    const size_t index = i * channels + n;
+    return sixteenBits ? (unsigned(data[2 * index]) << 8) | unsigned(data[2 * index + 1]) : unsigned(data[index]);
+}
+
+// The heights of count pixels of a picture that is no palette, any alpha ignored: the grey sample,
+// or the grey level of R, G, B, over the largest sample. Allocates nothing.
+void convertRow(const ReadContext& context, const uint8_t* pixels, size_t count, float* heights) {
+    const size_t channels = size_t(storedChannels(context.colourType));
+    const bool sixteenBits = context.bitDepth == 16;
+    const bool hasColour = (context.colourType & PNG_COLOR_MASK_COLOR) != 0;
+    const double maximum = double((1u << context.bitDepth) - 1u);
+    for (size_t i = 0; i < count; ++i) {
+        if (hasColour) {
+            heights[i] = unitValue(greyLevel(storedSample(pixels, channels, sixteenBits, i, 0),
+                                             storedSample(pixels, channels, sixteenBits, i, 1),
+                                             storedSample(pixels, channels, sixteenBits, i, 2)),
+                                   maximum);
+        } else {
+            heights[i] = unitValue(storedSample(pixels, channels, sixteenBits, i, 0), maximum);
+        }
+    }
+}
+
+// Whether the rows can be turned into heights as they come: no later row or pass can change how
+// an earlier one is read (an alpha that varies somewhere, a palette index checked against the
+// palette) or add to it (Adam7 passes).
+bool readsRowByRow(const ReadContext& context) {
+    return context.passes == 1 &&
+           (context.colourType == PNG_COLOR_TYPE_GRAY || context.colourType == PNG_COLOR_TYPE_RGB);
+}
 
 // Turns the decoded rows (bottom row first) into heights and colours. May throw std::bad_alloc.
 HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_t>& pixels, DecodedHeightmap& out) {
@@ -314,8 +366,7 @@ HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_
     const uint8_t* data = pixels.data();
     // Sample n of pixel i; rows follow one another with no gap (rowBytes is width x channels x 1 or 2).
     auto sample = [data, channels, sixteenBits](size_t i, size_t n) -> unsigned {
-        const size_t index = i * channels + n;
-        return sixteenBits ? (unsigned(data[2 * index]) << 8) | unsigned(data[2 * index + 1]) : unsigned(data[index]);
+        return storedSample(data, channels, sixteenBits, i, n);
     };
 
     bool alphaVaries = false;
@@ -323,17 +374,15 @@ HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_
         const unsigned firstAlpha = sample(0, channels - 1);
         for (size_t i = 1; i < count && !alphaVaries; ++i) alphaVaries = sample(i, channels - 1) != firstAlpha;
     }
-    if (alphaVaries) out.colours.assign(count * 3, 0.0f);
+    if (!alphaVaries) {
+        convertRow(context, data, count, out.heights.data());
+        return HeightmapStatus::Ok;
+    }
 
+    out.colours.assign(count * 3, 0.0f);
     for (size_t i = 0; i < count; ++i) {
-        if (alphaVaries) {
-            out.heights[i] = unitValue(sample(i, channels - 1), maximum);
-            for (size_t n = 0; n < 3; ++n) out.colours[3 * i + n] = unitValue(sample(i, hasColour ? n : 0), maximum);
-        } else if (hasColour) {
-            out.heights[i] = unitValue(greyLevel(sample(i, 0), sample(i, 1), sample(i, 2)), maximum);
-        } else {
-            out.heights[i] = unitValue(sample(i, 0), maximum);
-        }
+        out.heights[i] = unitValue(sample(i, channels - 1), maximum);
+        for (size_t n = 0; n < 3; ++n) out.colours[3 * i + n] = unitValue(sample(i, hasColour ? n : 0), maximum);
     }
     return HeightmapStatus::Ok;
 }
@@ -344,10 +393,10 @@ bool hasPngSignature(const uint8_t* bytes, size_t size) {
     return bytes != nullptr && size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
 }
 
-HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out) {
+HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out, uint64_t maxSamples) {
     out = DecodedHeightmap();
     if (!hasPngSignature(bytes, size)) return HeightmapStatus::NotAnImage;
-    const HeightmapStatus headerStatus = checkHeaderBytes(bytes, size);
+    const HeightmapStatus headerStatus = checkHeaderBytes(bytes, size, maxSamples);
     if (headerStatus != HeightmapStatus::Ok) return headerStatus;
 
     ReadContext context;
@@ -358,7 +407,8 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
     png_structp png = reader.png();
     png_set_read_fn(png, &context, readBytes);
     // Width and height each at most the sample limit; libpng refuses larger ones in IHDR.
-    png_set_user_limits(png, png_uint_32(kMaxPngHeightmapSamples), png_uint_32(kMaxPngHeightmapSamples));
+    const png_uint_32 sideLimit = png_uint_32(std::min<uint64_t>(maxSamples, PNG_UINT_31_MAX));
+    png_set_user_limits(png, sideLimit, sideLimit);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     // Every ancillary chunk but tRNS goes unread (its CRC is still checked, a mismatch only skips
     // it): gAMA, sRGB, iCCP and cHRM can then never change a sample. A bad CRC in a critical
@@ -369,7 +419,7 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
 
     const uint64_t count = uint64_t(context.width) * uint64_t(context.height);
     if (count == 0) return HeightmapStatus::Corrupt;
-    if (count > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
+    if (count > maxSamples) return HeightmapStatus::TooManySamples;
     const int channels = storedChannels(context.colourType);
     if (channels == 0 || !validBitDepth(context.colourType, context.bitDepth)) return HeightmapStatus::Unsupported;
     const size_t expectedRowBytes = size_t(context.width) * size_t(channels) * (context.bitDepth == 16 ? 2 : 1);
@@ -378,6 +428,16 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
 
     DecodedHeightmap decoded;
     try {
+        if (readsRowByRow(context)) {
+            // Only the heights and one row: no buffer of the whole picture.
+            std::vector<uint8_t> row(context.rowBytes);
+            decoded.width = static_cast<int32_t>(context.width);
+            decoded.depth = static_cast<int32_t>(context.height);
+            decoded.heights.assign(size_t(count), 0.0f);
+            if (!readRowsPhase(png, context, row.data(), decoded.heights.data())) return failureStatus(context);
+            out = std::move(decoded);
+            return HeightmapStatus::Ok;
+        }
         std::vector<uint8_t> pixels(context.rowBytes * context.height);
         if (!readPixelPhase(png, context, pixels.data())) return failureStatus(context);
         const HeightmapStatus status = makeHeights(context, pixels, decoded);

@@ -8,6 +8,7 @@
 #include "terrain/height_field.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // What the elevation reader learned about a map besides its heights.
@@ -54,9 +55,13 @@ struct HeightmapDetails {
 //  - Any other file is read as an uncompressed TGA: the last byte of each pixel / 255 as the
 //    height (24-bit maps converted to grey first), R, G, B / 255 as colours for 32-bit maps, rows
 //    in file order.
-// A map of more than kMaxHeightFieldSamples samples is refused as TooManySamples from its header,
-// before any pixel memory is taken. The path is opened without waiting (a FIFO is refused at once
+// A map of more than maxSamples samples (kMaxHeightFieldSamples by default, kMaxNamedMapSamples for
+// a named map) is refused as TooManySamples from its header, before any pixel memory is taken. A
+// TGA, and a grey or RGB PNG that is not interlaced, is read a row at a time straight into the
+// heights, so that the load's peak is the field's arrays and one row beside them (and, for a PNG,
+// the file's bytes). The path is opened without waiting (a FIFO is refused at once
 // as NotRegularFile); the system's reason for a failed open is kept (NoSuchFile, PermissionDenied,
 // SymbolicLinkLoop). An earlier field is released first; on failure the field holds no samples.
 // The field never has normals. details, when given, is reset and then filled as above.
-HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details = nullptr);
+HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details = nullptr,
+                              uint64_t maxSamples = kMaxHeightFieldSamples);
