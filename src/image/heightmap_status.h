@@ -29,9 +29,10 @@ enum class HeightmapStatus {
                         // and the module cannot be loaded
 };
 
-// Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest map
-// the field takes (2^26 samples of 16-bit RGBA, 512 MiB), which leaves ample room for chunk and
-// deflate overheads. A larger file is refused as FileTooLarge before it is read.
+// Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest
+// default field in 16-bit RGBA (2^26 samples, 512 MiB) and of the largest named map in 16-bit grey
+// (2^28 samples), which leaves ample room for chunk and deflate overheads. A larger file is refused
+// as FileTooLarge before it is read.
 constexpr uint64_t kMaxHeightmapFileBytes = uint64_t(1) << 30;
 
 // The reason as a message shows it, for example "file is cut short"; "no error" for Ok. A map over
