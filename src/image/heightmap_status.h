@@ -29,7 +29,7 @@ enum class HeightmapStatus {
                         // and the module cannot be loaded
 };
 
-// Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest
+// Largest heightmap PNG file read: twice the filtered pixel data of the largest
 // default field in 16-bit RGBA (2^26 samples, 512 MiB) and of the largest named map in 16-bit grey
 // (2^28 samples), which leaves ample room for chunk and deflate overheads. A larger file is refused
 // as FileTooLarge before it is read.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -110,14 +111,17 @@ HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size, uint64_t max
 
 // Everything the libpng callbacks and the two phases share. Trivially destructible on purpose.
 struct ReadContext {
+    // The file's bytes: in memory, or read from stream as the decoder goes.
     const uint8_t* bytes = nullptr;
+    std::FILE* stream = nullptr;
     size_t size = 0;
     size_t position = 0;
     bool cutShort = false;     // a read went past the end of the bytes
     bool outOfMemory = false;  // an allocation for libpng failed
-    // The chunk the reads have reached, found from its header in the bytes (the signature counts
-    // as a chunk of its own), and the IDAT data bytes read so far.
+    // The chunk the reads have reached, found from its header as the reads pass it (the
+    // signature counts as a chunk of its own), and the IDAT data bytes read so far.
     size_t chunkEnd = sizeof kPngSignature;
+    uint8_t chunkHeader[8] = {};         // the next chunk's length and type, as far as read
     size_t dataStart = 0, dataEnd = 0;   // the current chunk's data, when it is an IDAT chunk
     uint64_t imageDataRead = 0;
     uint64_t imageDataLimit = UINT64_MAX;   // imageDataRead beyond this is surplus
@@ -134,24 +138,27 @@ struct ReadContext {
     png_byte paletteAlpha[256] = {};  // tRNS alpha per palette index; 255 past the tRNS entries
 };
 
-// Adds the IDAT data bytes among the bytes [from, to) to the count, following the chunk headers
-// as libpng's reads, which go through the bytes in order, reach them.
-void countImageData(ReadContext& context, size_t from, size_t to) {
+// Adds the IDAT data bytes among the bytes [from, to) of the file, just read into data, to the
+// count, following the chunk headers as libpng's reads, which go through the bytes in order, pass
+// them (a header may come in pieces).
+void countImageData(ReadContext& context, const uint8_t* data, size_t from, size_t to) {
+    const size_t readStart = from;
     while (from < to) {
         if (from >= context.chunkEnd) {
             const size_t start = context.chunkEnd;
+            const size_t headerEnd = std::min(to, start + sizeof context.chunkHeader);
+            std::memcpy(context.chunkHeader + (from - start), data + (from - readStart), headerEnd - from);
+            from = headerEnd;
+            if (from < start + sizeof context.chunkHeader) return;   // the rest comes with the next read
+            // Length, type, data and CRC; the length is below 2^32, so the sums do not wrap.
+            const uint64_t length = bigEndian32(context.chunkHeader);
+            context.chunkEnd = size_t(start + 12 + length);
             context.dataStart = context.dataEnd = 0;
-            if (context.size - start < 8) {
-                context.chunkEnd = context.size;
-            } else {
-                // Length, type, data and CRC; the length is below 2^32, so the sums do not wrap.
-                const uint64_t length = bigEndian32(context.bytes + start);
-                context.chunkEnd = size_t(std::min<uint64_t>(context.size, start + 12 + length));
-                if (std::memcmp(context.bytes + start + 4, "IDAT", 4) == 0) {
-                    context.dataStart = start + 8;
-                    context.dataEnd = size_t(std::min<uint64_t>(context.size, start + 8 + length));
-                }
+            if (std::memcmp(context.chunkHeader + 4, "IDAT", 4) == 0) {
+                context.dataStart = start + 8;
+                context.dataEnd = size_t(start + 8 + length);
             }
+            continue;
         }
         const size_t stop = std::min(to, context.chunkEnd);
         const size_t dataFrom = std::max(from, context.dataStart), dataTo = std::min(stop, context.dataEnd);
@@ -166,12 +173,20 @@ void readBytes(png_structp png, png_bytep destination, size_t count) {
         context->cutShort = true;
         png_error(png, "file is cut short");
     }
-    countImageData(*context, context->position, context->position + count);
+    if (context->stream != nullptr) {
+        // A file that shrinks while it is read ends here.
+        if (std::fread(destination, 1, count, context->stream) != count) {
+            context->cutShort = true;
+            png_error(png, "file is cut short");
+        }
+    } else {
+        std::memcpy(destination, context->bytes + context->position, count);
+    }
+    countImageData(*context, destination, context->position, context->position + count);
+    context->position += count;
     if (context->imageDataRead > context->imageDataLimit) {
         png_error(png, "image data goes on after the last row");   // corrupt
     }
-    std::memcpy(destination, context->bytes + context->position, count);
-    context->position += count;
 }
 
 // Never returns: libpng's default handler would print to stderr, and this reader prints nothing.
@@ -393,15 +408,16 @@ bool hasPngSignature(const uint8_t* bytes, size_t size) {
     return bytes != nullptr && size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
 }
 
-HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out, uint64_t maxSamples) {
+namespace {
+
+// The decoder over the context's bytes, first holding the file's first firstCount bytes.
+HeightmapStatus decode(ReadContext& context, const uint8_t* first, size_t firstCount, DecodedHeightmap& out,
+                       uint64_t maxSamples) {
     out = DecodedHeightmap();
-    if (!hasPngSignature(bytes, size)) return HeightmapStatus::NotAnImage;
-    const HeightmapStatus headerStatus = checkHeaderBytes(bytes, size, maxSamples);
+    if (!hasPngSignature(first, firstCount)) return HeightmapStatus::NotAnImage;
+    const HeightmapStatus headerStatus = checkHeaderBytes(first, context.size, maxSamples);
     if (headerStatus != HeightmapStatus::Ok) return headerStatus;
 
-    ReadContext context;
-    context.bytes = bytes;
-    context.size = size;
     PngReader reader(context);
     if (reader.png() == nullptr || reader.info() == nullptr) return HeightmapStatus::OutOfMemory;
     png_structp png = reader.png();
@@ -449,4 +465,27 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
     }
     out = std::move(decoded);
     return HeightmapStatus::Ok;
+}
+
+}  // namespace
+
+HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out, uint64_t maxSamples) {
+    ReadContext context;
+    context.bytes = bytes;
+    context.size = bytes == nullptr ? 0 : size;
+    return decode(context, bytes, context.size, out, maxSamples);
+}
+
+HeightmapStatus decodePngHeightmapStream(std::FILE* stream, uint64_t size, DecodedHeightmap& out, uint64_t maxSamples) {
+    out = DecodedHeightmap();
+    if (size > SIZE_MAX) return HeightmapStatus::FileTooLarge;
+    // The header, read ahead and then again by libpng: signature, IHDR's length, type, data and CRC.
+    uint8_t first[33] = {};
+    const off_t start = ftello(stream);
+    const size_t firstCount = std::fread(first, 1, size_t(std::min<uint64_t>(size, sizeof first)), stream);
+    if (start < 0 || fseeko(stream, start, SEEK_SET) != 0) return HeightmapStatus::CutShort;
+    ReadContext context;
+    context.stream = stream;
+    context.size = size_t(size);
+    return decode(context, first, firstCount, out, maxSamples);
 }

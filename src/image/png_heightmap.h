@@ -1,4 +1,5 @@
-// PNG heightmaps: decodes PNG file bytes in memory into a height field's samples with libpng.
+// PNG heightmaps: decodes PNG file bytes, in memory or read from a file as the decoder goes, into
+// a height field's samples with libpng.
 // Every colour type and bit depth is read; heights are the stored samples, never gamma- or
 // colour-corrected (gAMA, sRGB, iCCP and cHRM are ignored). No GL, no file access, nothing printed.
 #pragma once
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 // Largest map accepted by default, 8192 x 8192 samples, the same limit as the TGA path's height field.
@@ -47,3 +49,10 @@ bool hasPngSignature(const uint8_t* bytes, size_t size);
 // type, compression, filter or interlace method the format does not define).
 HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out,
                                    uint64_t maxSamples = kMaxPngHeightmapSamples);
+
+// The same over the size bytes of stream from its current position, read as the decoder goes, so
+// that the file's bytes are never all in memory: the same status and samples as decodePngHeightmap
+// over those bytes. The stream must be able to seek back over the header (a regular file). A
+// stream that ends before size bytes is cut short; bytes after them are never read.
+HeightmapStatus decodePngHeightmapStream(std::FILE* stream, uint64_t size, DecodedHeightmap& out,
+                                         uint64_t maxSamples = kMaxPngHeightmapSamples);

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr size_t kTgaHeaderBytes = 18;
+constexpr size_t kReadBufferBytes = size_t(1) << 20;
 // The PNG signature (8), then the IHDR chunk's length and type (8) and its width and height (8).
 constexpr size_t kPngHeaderBytes = 24;
 constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -108,18 +109,13 @@ HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, 
     }
     if (fileSize > kMaxHeightmapFileBytes) return HeightmapStatus::FileTooLarge;
 
-    // The header read already counts even where the file reports a smaller size (a file of the
-    // proc file system reports none).
-    std::vector<uint8_t> bytes;
-    if (!allocateArray(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapStatus::OutOfMemory;
-    std::memcpy(bytes.data(), header, headerCount);
-    // A file that shrinks while it is read is decoded as far as it goes (and found cut short).
-    const size_t read = headerCount + std::fread(bytes.data() + headerCount, 1, bytes.size() - headerCount, file);
-    bytes.resize(read);
-
+    // Decoded as it is read, from the start again. The header read already counts even where the
+    // file reports a smaller size (a file of the proc file system reports none); a file that
+    // shrinks while it is read is decoded as far as it goes (and found cut short).
+    if (std::fseek(file, 0, SEEK_SET) != 0) return HeightmapStatus::CutShort;
     DecodedHeightmap decoded;
-    const HeightmapStatus status = decodePngHeightmap(bytes.data(), bytes.size(), decoded, maxSamples);
-    std::vector<uint8_t>().swap(bytes);
+    const HeightmapStatus status =
+        decodePngHeightmapStream(file, std::max<uint64_t>(fileSize, headerCount), decoded, maxSamples);
     if (status != HeightmapStatus::Ok) return status;
 
     field.width = decoded.width;
@@ -184,6 +180,9 @@ HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails&
     OpenFailure failure = OpenFailure::None;
     const FileHandle file = openRegularFile(path, &failure);
     if (!file) return openFailureStatus(failure, errno);
+    // The PNG and TGA readers read the file as they decode it, in pieces of a row or of libpng's
+    // own few kilobytes: a larger buffer makes fewer system calls of them.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kReadBufferBytes);
     struct stat status;
     if (fstat(fileno(file.get()), &status) != 0) return HeightmapStatus::NotRegularFile;
     const uint64_t fileSize = uint64_t(status.st_size);
