@@ -1,8 +1,10 @@
 // libFuzzer target for the PNG heightmap decoder. Each input is decoded as it is, which exercises
 // the CRC checks, and again with every chunk's CRC made correct, so mutations reach the chunk
-// contents and the pixel decoding behind those checks. A decoded map must be self-consistent.
+// contents and the pixel decoding behind those checks. A decoded map must be self-consistent, and
+// the same bytes read through a stream must decode to the same status and samples.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -30,6 +32,19 @@ void decodeAndCheck(const uint8_t* data, size_t size) {
     }
 }
 
+void decodeBothWays(const uint8_t* data, size_t size) {
+    decodeAndCheck(data, size);
+    if (size == 0) return;
+    DecodedHeightmap fromBytes, fromStream;
+    const HeightmapStatus status = decodePngHeightmap(data, size, fromBytes);
+    std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (stream == nullptr) return;
+    const HeightmapStatus streamStatus = decodePngHeightmapStream(stream, size, fromStream);
+    std::fclose(stream);
+    if (streamStatus != status || fromStream.heights != fromBytes.heights || fromStream.colours != fromBytes.colours)
+        std::abort();
+}
+
 // Rewrites the CRC of every whole chunk after the signature. False when nothing changed.
 bool repairCrcs(std::vector<uint8_t>& file) {
     bool changed = false;
@@ -53,10 +68,10 @@ bool repairCrcs(std::vector<uint8_t>& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    decodeAndCheck(data, size);
+    decodeBothWays(data, size);
     if (hasPngSignature(data, size)) {
         std::vector<uint8_t> repaired(data, data + size);
-        if (repairCrcs(repaired)) decodeAndCheck(repaired.data(), repaired.size());
+        if (repairCrcs(repaired)) decodeBothWays(repaired.data(), repaired.size());
     }
     return 0;
 }

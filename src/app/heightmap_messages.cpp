@@ -4,8 +4,8 @@
 #include "app/data_paths.h"
 
 std::string cannotReadHeightmapLine(const char* program, const std::string& path, HeightmapStatus status,
-                                    const std::string& detail) {
-    return std::string(program) + ": cannot read heightmap '" + path + "': " + heightmapStatusText(status) +
+                                    const std::string& detail, uint64_t sampleLimit) {
+    return std::string(program) + ": cannot read heightmap '" + path + "': " + heightmapStatusText(status, sampleLimit) +
            (detail.empty() ? "" : " (" + detail + ")");
 }
 

@@ -25,11 +25,14 @@ std::string fileText(const char* path) {
 
 }  // namespace
 
-MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads) {
+MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, const SceneStillToMake& toMake) {
+    // At most 2^28 samples of 12 bytes: far inside 64 bits.
+    const uint64_t arrays = (toMake.wholeFieldNormals ? toMake.samples * kWholeFieldNormalBytesPerSample : 0) +
+                            (toMake.chunkCache ? kChunkCacheBytes : 0);
     MemoryNeed need;
-    need.addressSpace =
-        kDriverFixedAddressSpace + uint64_t(rasteriserThreads) * kDriverAddressSpacePerThread + kTextureWorkingBytes;
-    need.resident = kDriverResident + kTextureWorkingBytes;
+    need.addressSpace = kDriverFixedAddressSpace + uint64_t(rasteriserThreads) * kDriverAddressSpacePerThread +
+                        kTextureWorkingBytes + arrays;
+    need.resident = kDriverResident + kTextureWorkingBytes + arrays;
     return need;
 }
 

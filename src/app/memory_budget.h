@@ -1,6 +1,8 @@
 // Whether a named heightmap's scene fits in the memory the process may still take, decided
-// before any window exists. Once the field, its normals and its chunks are made, what remains is
-// the terrain texture with its tiles and the window with its rendering context; the context is
+// before any window exists. Once the field is loaded, what remains is whatever of its normals and
+// chunks is still to be made (normals for the whole field, or chunks made as the view needs them
+// into a cache of bounded size), the terrain texture with its tiles and the window with its
+// rendering context; the context is
 // the GL driver's, which cannot report running out (it fails to create the context, prints its
 // own errors, or crashes). So the remainder is estimated and compared with the address-space
 // limit (RLIMIT_AS) and the memory the kernel says is available. The rules are pure;
@@ -38,9 +40,25 @@ constexpr uint64_t kDriverResident = uint64_t(192) << 20;
 // copy of the texture.
 constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
 
-// What the scene still needs once its field, normals and chunks are made, with a driver that runs
-// rasteriserThreads threads.
-MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads);
+// Most bytes a named map's chunks take when they are made as the view needs them and kept in a
+// cache of bounded size (rather than all made at start-up).
+constexpr uint64_t kChunkCacheBytes = uint64_t(256) << 20;
+// Bytes of whole-field normals per sample: three floats.
+constexpr uint64_t kWholeFieldNormalBytesPerSample = 12;
+
+// The scene's arrays that are still to be made when the check is made, beside the field already
+// loaded (which is counted in what is mapped).
+struct SceneStillToMake {
+    uint64_t samples = 0;            // the field's width x depth
+    bool wholeFieldNormals = false;  // normals for every sample still to come
+    bool chunkCache = false;         // chunks still to be made on demand, into a cache of kChunkCacheBytes
+};
+
+// What the scene still needs with a driver that runs rasteriserThreads threads: the window and its
+// context, the texture, and what toMake says is still to come (nothing by default: the field, its
+// normals and its chunks are all made already). Both figures count every byte still to be made as
+// written.
+MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, const SceneStillToMake& toMake = SceneStillToMake());
 
 // True when need fits: within the address-space limit beside what is mapped already, and its
 // resident part within the available memory. An unknown limit or availability never refuses.

@@ -6,10 +6,15 @@
 
 #include <cstdio>
 
+uint64_t heightmapSampleLimit(SceneSource source) {
+    return source == SceneSource::NamedHeightmap ? kMaxNamedMapSamples : kMaxHeightFieldSamples;
+}
+
 HeightmapStatus loadRunHeightmap(SceneSettings& settings, HeightField& field, HeightmapDetails* details) {
     HeightmapDetails unused;
     HeightmapDetails& said = details != nullptr ? *details : unused;
-    const HeightmapStatus status = loadHeightmap(settings.heightmapPath.c_str(), field, &said);
+    const HeightmapStatus status =
+        loadHeightmap(settings.heightmapPath.c_str(), field, &said, heightmapSampleLimit(settings.source));
     if (status != HeightmapStatus::Ok) return status;
     const bool named = settings.source == SceneSource::NamedHeightmap;
     // A single row or column has no quad to draw, and no slope for the texture. The default

@@ -8,7 +8,14 @@
 #include "terrain/height_field.h"
 #include "terrain/heightmap_file.h"
 
-// Loads settings.heightmapPath with loadHeightmap (every format, by content), refuses a named
+#include <cstdint>
+
+// The most samples a run's map may have: kMaxNamedMapSamples for a named heightmap, else (the
+// default scene, the demo) kMaxHeightFieldSamples.
+uint64_t heightmapSampleLimit(SceneSource source);
+
+// Loads settings.heightmapPath with loadHeightmap (every format, by content) under the source's
+// sample limit (heightmapSampleLimit), refuses a named
 // heightmap with fewer than 2 samples along a side as TooSmall, prints a named heightmap's map line
 // (named_heightmap.h mapLine; the demo's map is no named one), and rescales the field to the range
 // mapHeightsFor gives (printing the "terrainScale::" line). settings' heightLow, heightHigh, water,

@@ -71,7 +71,8 @@ bool loadViewerHeightField(Viewer& viewer, std::FILE* err) {
     if (status != HeightmapStatus::Ok) {
         freeHeightField(viewer.heightField);
         if (!defaultScene) {
-            printLine(err, cannotReadHeightmapLine(kViewerProgram, settings.heightmapPath, status, details.reason));
+            printLine(err, cannotReadHeightmapLine(kViewerProgram, settings.heightmapPath, status, details.reason,
+                                                   heightmapSampleLimit(settings.source)));
         } else if (status == HeightmapStatus::NoSuchFile && isatty(fileno(err))) {
             // Scripts and tests that expect silence have no terminal there.
             printLine(err, missingDefaultHeightmapHint(currentWorkingDirectory()));

@@ -30,3 +30,8 @@ const char* heightmapStatusText(HeightmapStatus status) {
     }
     return "cannot be read";
 }
+
+std::string heightmapStatusText(HeightmapStatus status, uint64_t sampleLimit) {
+    if (status != HeightmapStatus::TooManySamples) return heightmapStatusText(status);
+    return "image is too large (more than " + std::to_string(sampleLimit) + " samples)";
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class HeightmapStatus {
     Ok,
@@ -28,10 +29,16 @@ enum class HeightmapStatus {
                         // and the module cannot be loaded
 };
 
-// Largest heightmap PNG file read into memory: twice the filtered pixel data of the largest map
-// the field takes (2^26 samples of 16-bit RGBA, 512 MiB), which leaves ample room for chunk and
-// deflate overheads. A larger file is refused as FileTooLarge before it is read.
+// Largest heightmap PNG file read: twice the filtered pixel data of the largest
+// default field in 16-bit RGBA (2^26 samples, 512 MiB) and of the largest named map in 16-bit grey
+// (2^28 samples), which leaves ample room for chunk and deflate overheads. A larger file is refused
+// as FileTooLarge before it is read.
 constexpr uint64_t kMaxHeightmapFileBytes = uint64_t(1) << 30;
 
-// The reason as a message shows it, for example "file is cut short"; "no error" for Ok.
+// The reason as a message shows it, for example "file is cut short"; "no error" for Ok. A map over
+// the default sample limit reads "image is too large (more than 67108864 samples)".
 const char* heightmapStatusText(HeightmapStatus status);
+
+// The same reason for a load under another sample limit: TooManySamples quotes sampleLimit ("image
+// is too large (more than 268435456 samples)" for named maps); every other status reads as above.
+std::string heightmapStatusText(HeightmapStatus status, uint64_t sampleLimit);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -66,8 +67,8 @@ bool validBitDepth(int colourType, int bitDepth) {
 }
 
 // Bytes of the filtered pixel data a PNG's IDAT stream inflates to: every row (of every Adam7
-// pass) is one filter byte and its packed samples. At most 2^26 samples of 64 bits here, plus a
-// filter byte per row, well inside 64 bits.
+// pass) is one filter byte and its packed samples. Two sides below 2^32 of 64 bits a sample here,
+// plus a filter byte per row, inside 64 bits.
 uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
     auto rowsBytes = [bitsPerPixel](uint64_t columns, uint64_t rows) -> uint64_t {
         return columns == 0 || rows == 0 ? 0 : rows * (1 + (columns * bitsPerPixel + 7) / 8);
@@ -88,7 +89,7 @@ uint64_t filteredDataBytes(uint64_t width, uint64_t height, uint64_t bitsPerPixe
 // Checks the IHDR chunk straight from the bytes, before libpng is started: the sample limit, the
 // kinds of image this reader knows, and whether the file can hold the pixels at all. A file whose
 // first chunk is not a whole IHDR is left to libpng, which refuses it.
-HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
+HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size, uint64_t maxSamples) {
     // Signature (8), length (4), "IHDR" (4), 13 data bytes, CRC (4).
     if (size < 33 || bigEndian32(bytes + 8) != 13 || std::memcmp(bytes + 12, "IHDR", 4) != 0) {
         return HeightmapStatus::Ok;
@@ -97,7 +98,7 @@ HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
     const uint64_t height = bigEndian32(bytes + 20);
     const int bitDepth = bytes[24];
     const int colourType = bytes[25];
-    if (width * height > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
+    if (width * height > maxSamples) return HeightmapStatus::TooManySamples;
     if (!validBitDepth(colourType, bitDepth) || bytes[26] != 0 || bytes[27] != 0 || bytes[28] > 1) {
         return HeightmapStatus::Unsupported;
     }
@@ -110,14 +111,17 @@ HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size) {
 
 // Everything the libpng callbacks and the two phases share. Trivially destructible on purpose.
 struct ReadContext {
+    // The file's bytes: in memory, or read from stream as the decoder goes.
     const uint8_t* bytes = nullptr;
+    std::FILE* stream = nullptr;
     size_t size = 0;
     size_t position = 0;
     bool cutShort = false;     // a read went past the end of the bytes
     bool outOfMemory = false;  // an allocation for libpng failed
-    // The chunk the reads have reached, found from its header in the bytes (the signature counts
-    // as a chunk of its own), and the IDAT data bytes read so far.
+    // The chunk the reads have reached, found from its header as the reads pass it (the
+    // signature counts as a chunk of its own), and the IDAT data bytes read so far.
     size_t chunkEnd = sizeof kPngSignature;
+    uint8_t chunkHeader[8] = {};         // the next chunk's length and type, as far as read
     size_t dataStart = 0, dataEnd = 0;   // the current chunk's data, when it is an IDAT chunk
     uint64_t imageDataRead = 0;
     uint64_t imageDataLimit = UINT64_MAX;   // imageDataRead beyond this is surplus
@@ -134,24 +138,27 @@ struct ReadContext {
     png_byte paletteAlpha[256] = {};  // tRNS alpha per palette index; 255 past the tRNS entries
 };
 
-// Adds the IDAT data bytes among the bytes [from, to) to the count, following the chunk headers
-// as libpng's reads, which go through the bytes in order, reach them.
-void countImageData(ReadContext& context, size_t from, size_t to) {
+// Adds the IDAT data bytes among the bytes [from, to) of the file, just read into data, to the
+// count, following the chunk headers as libpng's reads, which go through the bytes in order, pass
+// them (a header may come in pieces).
+void countImageData(ReadContext& context, const uint8_t* data, size_t from, size_t to) {
+    const size_t readStart = from;
     while (from < to) {
         if (from >= context.chunkEnd) {
             const size_t start = context.chunkEnd;
+            const size_t headerEnd = std::min(to, start + sizeof context.chunkHeader);
+            std::memcpy(context.chunkHeader + (from - start), data + (from - readStart), headerEnd - from);
+            from = headerEnd;
+            if (from < start + sizeof context.chunkHeader) return;   // the rest comes with the next read
+            // Length, type, data and CRC; the length is below 2^32, so the sums do not wrap.
+            const uint64_t length = bigEndian32(context.chunkHeader);
+            context.chunkEnd = size_t(start + 12 + length);
             context.dataStart = context.dataEnd = 0;
-            if (context.size - start < 8) {
-                context.chunkEnd = context.size;
-            } else {
-                // Length, type, data and CRC; the length is below 2^32, so the sums do not wrap.
-                const uint64_t length = bigEndian32(context.bytes + start);
-                context.chunkEnd = size_t(std::min<uint64_t>(context.size, start + 12 + length));
-                if (std::memcmp(context.bytes + start + 4, "IDAT", 4) == 0) {
-                    context.dataStart = start + 8;
-                    context.dataEnd = size_t(std::min<uint64_t>(context.size, start + 8 + length));
-                }
+            if (std::memcmp(context.chunkHeader + 4, "IDAT", 4) == 0) {
+                context.dataStart = start + 8;
+                context.dataEnd = size_t(start + 8 + length);
             }
+            continue;
         }
         const size_t stop = std::min(to, context.chunkEnd);
         const size_t dataFrom = std::max(from, context.dataStart), dataTo = std::min(stop, context.dataEnd);
@@ -166,12 +173,20 @@ void readBytes(png_structp png, png_bytep destination, size_t count) {
         context->cutShort = true;
         png_error(png, "file is cut short");
     }
-    countImageData(*context, context->position, context->position + count);
+    if (context->stream != nullptr) {
+        // A file that shrinks while it is read ends here.
+        if (std::fread(destination, 1, count, context->stream) != count) {
+            context->cutShort = true;
+            png_error(png, "file is cut short");
+        }
+    } else {
+        std::memcpy(destination, context->bytes + context->position, count);
+    }
+    countImageData(*context, destination, context->position, context->position + count);
+    context->position += count;
     if (context->imageDataRead > context->imageDataLimit) {
         png_error(png, "image data goes on after the last row");   // corrupt
     }
-    std::memcpy(destination, context->bytes + context->position, count);
-    context->position += count;
 }
 
 // Never returns: libpng's default handler would print to stderr, and this reader prints nothing.
@@ -240,6 +255,25 @@ bool readPixelPhase(png_structp png, ReadContext& context, uint8_t* pixels) {
     return true;
 }
 
+void convertRow(const ReadContext& context, const uint8_t* pixels, size_t count, float* heights);
+
+// Pixel phase for a picture read a row at a time (neither interlaced, nor a palette, nor alpha):
+// each row decoded into row, then turned into its heights, the picture's last row the field's row
+// 0, and on to IEND as readPixelPhase. False when libpng raised an error.
+bool readRowsPhase(png_structp png, ReadContext& context, uint8_t* row, float* heights) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const uint64_t rowAllowance = 2 * (uint64_t(context.rowBytes) + 1) + kImageDataSlackPerRow;
+    const size_t width = context.width;
+    for (png_uint_32 line = 0; line < context.height; ++line) {
+        context.imageDataLimit = context.imageDataRead + rowAllowance;
+        png_read_row(png, row, nullptr);
+        convertRow(context, row, width, heights + size_t(context.height - 1 - line) * width);
+    }
+    context.imageDataLimit = context.imageDataRead + rowAllowance;
+    png_read_end(png, nullptr);
+    return true;
+}
+
 HeightmapStatus failureStatus(const ReadContext& context) {
     if (context.outOfMemory) return HeightmapStatus::OutOfMemory;
     if (context.cutShort) return HeightmapStatus::CutShort;
@@ -274,6 +308,39 @@ int greyLevel(double red, double green, double blue) {
 }
 
 float unitValue(double sample, double maximum) { return static_cast<float>(sample / maximum); }
+
+// Sample n of pixel i of rows packed as libpng delivers them (16-bit samples big-endian).
+unsigned storedSample(const uint8_t* data, size_t channels, bool sixteenBits, size_t i, size_t n) {
+    const size_t index = i * channels + n;
+    return sixteenBits ? (unsigned(data[2 * index]) << 8) | unsigned(data[2 * index + 1]) : unsigned(data[index]);
+}
+
+// The heights of count pixels of a picture that is no palette, any alpha ignored: the grey sample,
+// or the grey level of R, G, B, over the largest sample. Allocates nothing.
+void convertRow(const ReadContext& context, const uint8_t* pixels, size_t count, float* heights) {
+    const size_t channels = size_t(storedChannels(context.colourType));
+    const bool sixteenBits = context.bitDepth == 16;
+    const bool hasColour = (context.colourType & PNG_COLOR_MASK_COLOR) != 0;
+    const double maximum = double((1u << context.bitDepth) - 1u);
+    for (size_t i = 0; i < count; ++i) {
+        if (hasColour) {
+            heights[i] = unitValue(greyLevel(storedSample(pixels, channels, sixteenBits, i, 0),
+                                             storedSample(pixels, channels, sixteenBits, i, 1),
+                                             storedSample(pixels, channels, sixteenBits, i, 2)),
+                                   maximum);
+        } else {
+            heights[i] = unitValue(storedSample(pixels, channels, sixteenBits, i, 0), maximum);
+        }
+    }
+}
+
+// Whether the rows can be turned into heights as they come: no later row or pass can change how
+// an earlier one is read (an alpha that varies somewhere, a palette index checked against the
+// palette) or add to it (Adam7 passes).
+bool readsRowByRow(const ReadContext& context) {
+    return context.passes == 1 &&
+           (context.colourType == PNG_COLOR_TYPE_GRAY || context.colourType == PNG_COLOR_TYPE_RGB);
+}
 
 // Turns the decoded rows (bottom row first) into heights and colours. May throw std::bad_alloc.
 HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_t>& pixels, DecodedHeightmap& out) {
@@ -314,8 +381,7 @@ HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_
     const uint8_t* data = pixels.data();
     // Sample n of pixel i; rows follow one another with no gap (rowBytes is width x channels x 1 or 2).
     auto sample = [data, channels, sixteenBits](size_t i, size_t n) -> unsigned {
-        const size_t index = i * channels + n;
-        return sixteenBits ? (unsigned(data[2 * index]) << 8) | unsigned(data[2 * index + 1]) : unsigned(data[index]);
+        return storedSample(data, channels, sixteenBits, i, n);
     };
 
     bool alphaVaries = false;
@@ -323,17 +389,15 @@ HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_
         const unsigned firstAlpha = sample(0, channels - 1);
         for (size_t i = 1; i < count && !alphaVaries; ++i) alphaVaries = sample(i, channels - 1) != firstAlpha;
     }
-    if (alphaVaries) out.colours.assign(count * 3, 0.0f);
+    if (!alphaVaries) {
+        convertRow(context, data, count, out.heights.data());
+        return HeightmapStatus::Ok;
+    }
 
+    out.colours.assign(count * 3, 0.0f);
     for (size_t i = 0; i < count; ++i) {
-        if (alphaVaries) {
-            out.heights[i] = unitValue(sample(i, channels - 1), maximum);
-            for (size_t n = 0; n < 3; ++n) out.colours[3 * i + n] = unitValue(sample(i, hasColour ? n : 0), maximum);
-        } else if (hasColour) {
-            out.heights[i] = unitValue(greyLevel(sample(i, 0), sample(i, 1), sample(i, 2)), maximum);
-        } else {
-            out.heights[i] = unitValue(sample(i, 0), maximum);
-        }
+        out.heights[i] = unitValue(sample(i, channels - 1), maximum);
+        for (size_t n = 0; n < 3; ++n) out.colours[3 * i + n] = unitValue(sample(i, hasColour ? n : 0), maximum);
     }
     return HeightmapStatus::Ok;
 }
@@ -344,21 +408,23 @@ bool hasPngSignature(const uint8_t* bytes, size_t size) {
     return bytes != nullptr && size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
 }
 
-HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out) {
+namespace {
+
+// The decoder over the context's bytes, first holding the file's first firstCount bytes.
+HeightmapStatus decode(ReadContext& context, const uint8_t* first, size_t firstCount, DecodedHeightmap& out,
+                       uint64_t maxSamples) {
     out = DecodedHeightmap();
-    if (!hasPngSignature(bytes, size)) return HeightmapStatus::NotAnImage;
-    const HeightmapStatus headerStatus = checkHeaderBytes(bytes, size);
+    if (!hasPngSignature(first, firstCount)) return HeightmapStatus::NotAnImage;
+    const HeightmapStatus headerStatus = checkHeaderBytes(first, context.size, maxSamples);
     if (headerStatus != HeightmapStatus::Ok) return headerStatus;
 
-    ReadContext context;
-    context.bytes = bytes;
-    context.size = size;
     PngReader reader(context);
     if (reader.png() == nullptr || reader.info() == nullptr) return HeightmapStatus::OutOfMemory;
     png_structp png = reader.png();
     png_set_read_fn(png, &context, readBytes);
     // Width and height each at most the sample limit; libpng refuses larger ones in IHDR.
-    png_set_user_limits(png, png_uint_32(kMaxPngHeightmapSamples), png_uint_32(kMaxPngHeightmapSamples));
+    const png_uint_32 sideLimit = png_uint_32(std::min<uint64_t>(maxSamples, PNG_UINT_31_MAX));
+    png_set_user_limits(png, sideLimit, sideLimit);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     // Every ancillary chunk but tRNS goes unread (its CRC is still checked, a mismatch only skips
     // it): gAMA, sRGB, iCCP and cHRM can then never change a sample. A bad CRC in a critical
@@ -369,7 +435,7 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
 
     const uint64_t count = uint64_t(context.width) * uint64_t(context.height);
     if (count == 0) return HeightmapStatus::Corrupt;
-    if (count > kMaxPngHeightmapSamples) return HeightmapStatus::TooManySamples;
+    if (count > maxSamples) return HeightmapStatus::TooManySamples;
     const int channels = storedChannels(context.colourType);
     if (channels == 0 || !validBitDepth(context.colourType, context.bitDepth)) return HeightmapStatus::Unsupported;
     const size_t expectedRowBytes = size_t(context.width) * size_t(channels) * (context.bitDepth == 16 ? 2 : 1);
@@ -378,6 +444,16 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
 
     DecodedHeightmap decoded;
     try {
+        if (readsRowByRow(context)) {
+            // Only the heights and one row: no buffer of the whole picture.
+            std::vector<uint8_t> row(context.rowBytes);
+            decoded.width = static_cast<int32_t>(context.width);
+            decoded.depth = static_cast<int32_t>(context.height);
+            decoded.heights.assign(size_t(count), 0.0f);
+            if (!readRowsPhase(png, context, row.data(), decoded.heights.data())) return failureStatus(context);
+            out = std::move(decoded);
+            return HeightmapStatus::Ok;
+        }
         std::vector<uint8_t> pixels(context.rowBytes * context.height);
         if (!readPixelPhase(png, context, pixels.data())) return failureStatus(context);
         const HeightmapStatus status = makeHeights(context, pixels, decoded);
@@ -389,4 +465,27 @@ HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHei
     }
     out = std::move(decoded);
     return HeightmapStatus::Ok;
+}
+
+}  // namespace
+
+HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out, uint64_t maxSamples) {
+    ReadContext context;
+    context.bytes = bytes;
+    context.size = bytes == nullptr ? 0 : size;
+    return decode(context, bytes, context.size, out, maxSamples);
+}
+
+HeightmapStatus decodePngHeightmapStream(std::FILE* stream, uint64_t size, DecodedHeightmap& out, uint64_t maxSamples) {
+    out = DecodedHeightmap();
+    if (size > SIZE_MAX) return HeightmapStatus::FileTooLarge;
+    // The header, read ahead and then again by libpng: signature, IHDR's length, type, data and CRC.
+    uint8_t first[33] = {};
+    const off_t start = ftello(stream);
+    const size_t firstCount = std::fread(first, 1, size_t(std::min<uint64_t>(size, sizeof first)), stream);
+    if (start < 0 || fseeko(stream, start, SEEK_SET) != 0) return HeightmapStatus::CutShort;
+    ReadContext context;
+    context.stream = stream;
+    context.size = size_t(size);
+    return decode(context, first, firstCount, out, maxSamples);
 }

@@ -1,4 +1,5 @@
-// PNG heightmaps: decodes PNG file bytes in memory into a height field's samples with libpng.
+// PNG heightmaps: decodes PNG file bytes, in memory or read from a file as the decoder goes, into
+// a height field's samples with libpng.
 // Every colour type and bit depth is read; heights are the stored samples, never gamma- or
 // colour-corrected (gAMA, sRGB, iCCP and cHRM are ignored). No GL, no file access, nothing printed.
 #pragma once
@@ -7,9 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
-// Largest map accepted, 8192 x 8192 samples, the same limit as the TGA path's height field.
+// Largest map accepted by default, 8192 x 8192 samples, the same limit as the TGA path's height field.
 constexpr size_t kMaxPngHeightmapSamples = size_t(1) << 26;
 
 // The samples of a decoded heightmap, laid out as the height field wants them.
@@ -35,11 +37,22 @@ bool hasPngSignature(const uint8_t* bytes, size_t size);
 //    with colours R, G, B (grey repeated) / M; when every pixel has the same alpha, it is ignored
 //    and the pixel read as grey or RGB. A tRNS colour key on a grey or RGB picture is ignored.
 // All arithmetic in double, each result stored as a float. Interlaced files are read the same.
+// Grey and RGB pictures that are not interlaced are decoded a row at a time straight into the
+// heights (4 bytes a sample and one row's buffer); the others through one buffer of the whole
+// picture's rows beside the heights.
 // The sizes are checked from the header before any pixel memory is taken. On any status other
 // than Ok, out is left empty (zero sizes, no samples). Returns Ok, NotAnImage (no PNG signature,
 // zero bytes included), CutShort (the data ends before IEND, or is too short to hold the pixels
 // its header promises), Corrupt (a bad CRC in a critical chunk, bad compressed data, a palette
-// index past the palette, zero sizes ...), TooManySamples (more than kMaxPngHeightmapSamples),
+// index past the palette, zero sizes ...), TooManySamples (more than maxSamples),
 // OutOfMemory (the pixels, the heights or libpng's buffers), or Unsupported (a bit depth, colour
 // type, compression, filter or interlace method the format does not define).
-HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out);
+HeightmapStatus decodePngHeightmap(const uint8_t* bytes, size_t size, DecodedHeightmap& out,
+                                   uint64_t maxSamples = kMaxPngHeightmapSamples);
+
+// The same over the size bytes of stream from its current position, read as the decoder goes, so
+// that the file's bytes are never all in memory: the same status and samples as decodePngHeightmap
+// over those bytes. The stream must be able to seek back over the header (a regular file). A
+// stream that ends before size bytes is cut short; bytes after them are never read.
+HeightmapStatus decodePngHeightmapStream(std::FILE* stream, uint64_t size, DecodedHeightmap& out,
+                                         uint64_t maxSamples = kMaxPngHeightmapSamples);

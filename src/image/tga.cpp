@@ -181,6 +181,46 @@ TgaStatus readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage
     return TgaStatus::Ok;
 }
 
+TgaStatus readTgaRows(TgaByteSource& source, const TgaHeader& header, TgaRowSink& sink) {
+    const TgaStatus headerStatus = checkTgaHeader(header);
+    if (headerStatus != TgaStatus::Ok) return headerStatus;
+    uint64_t skipped = header.idLength;
+    if (header.colourMapType == 1) {
+        skipped += static_cast<uint64_t>(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u);
+    }
+    if (!skipBytes(source, skipped)) return TgaStatus::ReadError;
+
+    const size_t width = header.width;
+    const size_t height = header.height;
+    const size_t bytesPerPixel = header.pixelDepth / 8u;
+    // At most 65535 x 65535 x 31 bytes.
+    const uint64_t size = static_cast<uint64_t>(width) * height * bytesPerPixel;
+    const int64_t available = source.remaining();
+    if (available >= 0 && static_cast<uint64_t>(available) < size) return TgaStatus::ReadError;
+
+    // At most 65535 x 31 bytes.
+    const size_t rowBytes = width * bytesPerPixel;
+    std::vector<uint8_t> row;
+    if (!allocate(row, rowBytes, kTgaNoBufferLimit)) return TgaStatus::OutOfMemory;
+    if (!sink.begin()) return TgaStatus::OutOfMemory;
+    for (size_t stored = 0; stored < height; ++stored) {
+        if (source.read(row.data(), rowBytes) != rowBytes) return TgaStatus::ReadError;
+        // One row as applyOrigin and the exchange of R and B leave it in the whole buffer.
+        applyOrigin(row.data(), width, 1, bytesPerPixel, static_cast<uint8_t>(header.descriptor & kRightOrigin));
+        if (bytesPerPixel >= 3) {
+            for (size_t i = 0; i < rowBytes; i += bytesPerPixel) std::swap(row[i], row[i + 2]);
+        }
+        sink.row((header.descriptor & kTopOrigin) ? height - 1 - stored : stored, row.data());
+    }
+    return TgaStatus::Ok;
+}
+
+uint8_t tgaGreyLevel(const uint8_t* rgb) {
+    // Double precision in this order, truncated. Below 256 always.
+    const double level = (0.3 * rgb[0] + 0.59 * rgb[1]) + 0.11 * rgb[2];
+    return static_cast<uint8_t>(static_cast<int>(level));
+}
+
 std::unique_ptr<TgaImage> readTga(TgaByteSource& source, uint64_t maxBufferBytes) {
     std::unique_ptr<TgaImage> image = recordWithStatus(TgaStatus::Ok);
     if (image == nullptr) return nullptr;
@@ -225,11 +265,7 @@ bool convertTgaToGreyscale(TgaImage& image, uint64_t maxBufferBytes) {
     std::vector<uint8_t> grey;
     if (!allocate(grey, count, maxBufferBytes)) return false;
     const uint8_t* source = image.pixels.data();
-    for (size_t i = 0; i < count; ++i, source += bytesPerPixel) {
-        // Double precision in this order, truncated: (128, 128, 128) gives 127. Below 256 always.
-        const double level = (0.3 * source[0] + 0.59 * source[1]) + 0.11 * source[2];
-        grey[i] = static_cast<uint8_t>(static_cast<int>(level));
-    }
+    for (size_t i = 0; i < count; ++i, source += bytesPerPixel) grey[i] = tgaGreyLevel(source);
     image.pixels = std::move(grey);
     image.bitsPerPixel = 8;
     image.imageType = 3;

@@ -52,6 +52,10 @@ std::unique_ptr<TgaImage> decodeTga(const uint8_t* bytes, size_t size, uint64_t 
 // image has 2 bytes per pixel or fewer but is not 8-bit.
 bool convertTgaToGreyscale(TgaImage& image, uint64_t maxBufferBytes = kTgaNoBufferLimit);
 
+// The grey level of an R, G, B pixel by the conversion's rule: (0.3 R + 0.59 G) + 0.11 B in double
+// precision, truncated; (128, 128, 128) gives 127.
+uint8_t tgaGreyLevel(const uint8_t* rgb);
+
 // ---- Inner steps, exposed for tests and the fuzzer ----
 
 // Where the bytes of a TGA come from: a stdio stream or a buffer in memory.
@@ -123,6 +127,26 @@ TgaStatus checkTgaHeader(const TgaHeader& header);
 // status, with nothing read.
 TgaStatus readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image,
                         uint64_t maxBufferBytes = kTgaNoBufferLimit);
+
+// What readTgaRows hands the rows to.
+class TgaRowSink {
+public:
+    virtual ~TgaRowSink() = default;
+    // Called once the header's sizes have been checked against what the source holds, before the
+    // first row is read: the place to take the memory the rows go to. False when it cannot be had.
+    virtual bool begin() = 0;
+    // One row: its place counted from the bottom row (0) up, whatever corner the file starts at,
+    // and its width x (pixelDepth / 8) bytes, left to right, in R, G, B (, A) order as in TgaImage.
+    virtual void row(size_t bottomUpIndex, const uint8_t* pixels) = 0;
+};
+
+// Reads the pixel data of an accepted header a row at a time, the source standing just after the
+// header, into one row's buffer: skips the ID and any colour map, then gives sink each row in file
+// order. Returns Ok, ReadError (the data ends early: before begin when the source knows its size is
+// too small, else after the rows that arrived), OutOfMemory (begin failed, or the row's buffer),
+// or, for a header that checkTgaHeader refuses, its status with nothing read. A source of unknown
+// size reaches begin before its data arrives.
+TgaStatus readTgaRows(TgaByteSource& source, const TgaHeader& header, TgaRowSink& sink);
 
 // Reads a whole TGA from source into a new record, as loadTga does after opening the file.
 std::unique_ptr<TgaImage> readTga(TgaByteSource& source, uint64_t maxBufferBytes = kTgaNoBufferLimit);

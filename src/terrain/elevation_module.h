@@ -26,9 +26,11 @@ constexpr const char* kElevationEntryPointName = "heightmappedTerrainReadElevati
 //  - otherwise sets details->elevation and returns what reading band 1 gave (Ok with field and
 //    details->map filled; else a refusal with field holding no samples and details->reason
 //    holding GDAL's words, if any). field must hold no samples and details must be reset (as
-//    HeightmapDetails()) on entry; path must not be null.
+//    HeightmapDetails()) on entry; path must not be null. A raster (or its warp) of more than
+//    maxSamples samples is refused as TooManySamples before its heights are read.
 // GDAL's messages never reach the terminal.
-using ElevationEntryPoint = HeightmapStatus (*)(const char* path, HeightField* field, HeightmapDetails* details);
+using ElevationEntryPoint = HeightmapStatus (*)(const char* path, HeightField* field, HeightmapDetails* details,
+                                                uint64_t maxSamples);
 
 extern "C" HeightmapStatus heightmappedTerrainReadElevation(const char* path, HeightField* field,
-                                                            HeightmapDetails* details);
+                                                            HeightmapDetails* details, uint64_t maxSamples);

@@ -126,8 +126,8 @@ std::string plainFilePath(const char* path) {
     return path[0] == '/' ? std::string(path) : std::string("./") + path;
 }
 
-HeightmapStatus readRaster(const char* path, GDALDriverH driver, HeightField& field, ElevationMapInfo& info,
-                           const GdalMessages& messages, std::string& reason) {
+HeightmapStatus readRaster(const char* path, GDALDriverH driver, uint64_t maxSamples, HeightField& field,
+                           ElevationMapInfo& info, const GdalMessages& messages, std::string& reason) {
     if (GDALGetMetadataItem(driver, GDAL_DCAP_RASTER, nullptr) == nullptr) return HeightmapStatus::NoRasterBand;
     const char* allowed[2] = {GDALGetDriverShortName(driver), nullptr};
     // Opened as either kind, so that a file of a driver that reads both and holds only vectors is
@@ -144,7 +144,7 @@ HeightmapStatus readRaster(const char* path, GDALDriverH driver, HeightField& fi
     const int columns = GDALGetRasterBandXSize(band);
     const int rows = GDALGetRasterBandYSize(band);
     if (columns < 1 || rows < 1) return HeightmapStatus::NoRasterBand;
-    if (uint64_t(columns) * uint64_t(rows) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
+    if (uint64_t(columns) * uint64_t(rows) > maxSamples) return HeightmapStatus::TooManySamples;
     if (GDALDataTypeIsComplex(GDALGetRasterDataType(band))) return HeightmapStatus::Unsupported;
     const double metresPerUnit = metresPerHeightUnit(GDALGetRasterUnitType(band));
     if (metresPerUnit == 0.0) {
@@ -175,7 +175,7 @@ HeightmapStatus readRaster(const char* path, GDALDriverH driver, HeightField& fi
             if (reason.empty()) reason = "cannot warp the map to a metric projection";
             return HeightmapStatus::Unsupported;
         }
-        if (uint64_t(target.columns) * uint64_t(target.rows) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
+        if (uint64_t(target.columns) * uint64_t(target.rows) > maxSamples) return HeightmapStatus::TooManySamples;
         fieldColumns = target.columns;
         fieldRows = target.rows;
     }
@@ -238,7 +238,7 @@ Dataset memoryDataset(void* storage, GDALDataType type, int columns, int rows) {
 // The entry point's GDAL half: the driver GDAL identifies the file by first (a TGA or PNG through
 // GDAL's own drivers is the caller's), then the raster read with GDAL's messages collected.
 extern "C" __attribute__((visibility("default"))) HeightmapStatus heightmappedTerrainReadElevation(
-    const char* path, HeightField* field, HeightmapDetails* details) {
+    const char* path, HeightField* field, HeightmapDetails* details, uint64_t maxSamples) {
     // The handler first: registering the drivers may have something to say too.
     const GdalMessages messages;
     registerDrivers();
@@ -249,7 +249,7 @@ extern "C" __attribute__((visibility("default"))) HeightmapStatus heightmappedTe
     if (std::strcmp(name, "TGA") == 0 || std::strcmp(name, "PNG") == 0) return HeightmapStatus::NotAnImage;
 
     details->elevation = true;
-    const HeightmapStatus status = readRaster(plainPath.c_str(), driver, *field, details->map, messages, details->reason);
+    const HeightmapStatus status = readRaster(plainPath.c_str(), driver, maxSamples, *field, details->map, messages, details->reason);
     if (status != HeightmapStatus::Ok) *field = HeightField();
     return status;
 }

@@ -46,9 +46,12 @@ enum class HeightFieldStatus : int32_t {
     NoHeights = -1,   // no field loaded
 };
 
-// Largest field the loaders accept (8192 x 8192 samples): with normals and colours that is
-// already 1.75 GiB of arrays; larger maps are refused from their header.
+// Largest field the loaders accept by default, and the default scene's (8192 x 8192 samples): with
+// normals and colours that is already 1.75 GiB of arrays; larger maps are refused from their header.
 constexpr size_t kMaxHeightFieldSamples = size_t(1) << 26;
+// Largest named map (16384 x 16384 samples, or any other shape of as many): 1 GiB of heights. Its
+// samples are counted and indexed in size_t throughout; a side stays below 2^31 with room to spare.
+constexpr size_t kMaxNamedMapSamples = size_t(1) << 28;
 
 // Rescales the heights linearly so the lowest becomes minimum and the highest maximum (the
 // two in either order) and prints "terrainScale:: %f %f %f %f %f %f\n" to standard output. A

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr size_t kTgaHeaderBytes = 18;
+constexpr size_t kReadBufferBytes = size_t(1) << 20;
 // The PNG signature (8), then the IHDR chunk's length and type (8) and its width and height (8).
 constexpr size_t kPngHeaderBytes = 24;
 constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -58,70 +59,65 @@ const std::array<float, 256>& byteQuotients() {
     return table;
 }
 
-// The field of a TGA image read whole: the rules of the TGA heightmap, with the image converted
-// to grey in place when it has 24 bits per pixel.
-HeightmapStatus fieldFromTgaImage(HeightField& field, TgaImage& image) {
-    int bytes = image.bitsPerPixel / 8;
-    // Depths below 8 bits have no byte to take a height from.
-    if (bytes == 0 || image.pixels.empty()) return HeightmapStatus::Unsupported;
-    if (bytes == 3) {
-        // The conversion leaves the image as it was when it cannot get its grey buffer (one byte
-        // per sample, so a map beyond the sample limit is refused here already); reading 3-byte
-        // pixels as 1-byte ones would then give garbage, so that is an allocation failure.
-        if (!convertTgaToGreyscale(image, kMaxHeightFieldSamples) || image.bitsPerPixel != 8) return HeightmapStatus::OutOfMemory;
-        bytes = 1;
+// The field of a TGA read a row at a time, by the rules of the TGA heightmap: the height is each
+// pixel's last byte (the alpha of a 32-bit map, the second byte of a 16-bit one), or the grey
+// level of a 24-bit pixel; a 32-bit map's R, G, B are its colours. Every byte b becomes b / 255,
+// divided in double and stored as a float: read from the table of the 256 quotients, the same
+// bits without a division per sample.
+class TgaFieldSink : public TgaRowSink {
+public:
+    TgaFieldSink(HeightField& field, const TgaHeader& header)
+        : field_(field), width_(header.width), height_(header.height), bytes_(header.pixelDepth / 8u) {}
+
+    bool begin() override {
+        field_.width = int32_t(width_);
+        field_.depth = int32_t(height_);
+        const size_t count = width_ * height_;
+        if (!allocateArray(field_.heights, count)) return false;
+        return bytes_ != 4 || allocateArray(field_.colours, count * 3);
     }
 
-    field.width = image.width;
-    field.depth = image.height;
-    const size_t count = size_t(field.width) * size_t(field.depth);
-    if (!allocateArray(field.heights, count)) return HeightmapStatus::OutOfMemory;
-    if (bytes == 4 && !allocateArray(field.colours, count * 3)) return HeightmapStatus::OutOfMemory;
-
-    // Pixel i occupies bytes bytes * i .. bytes * i + bytes - 1 of the buffer; the height is its last
-    // byte (the alpha of a 32-bit map, the second byte of a 16-bit one).
-    // Every byte b becomes b / 255, divided in double and stored as a float: read from the table
-    // of the 256 quotients, the same bits without a division per sample.
-    const std::array<float, 256>& quotient = byteQuotients();
-    const uint8_t* pixels = image.pixels.data();
-    const size_t stride = size_t(bytes);
-    float* const heights = field.heights.data();
-    for (size_t i = 0; i < count; ++i) heights[i] = quotient[pixels[stride * i + stride - 1]];
-    if (bytes == 4) {
-        float* const colours = field.colours.data();
-        for (size_t i = 0; i < count; ++i) {
-            for (size_t n = 0; n < 3; ++n) colours[3 * i + n] = quotient[pixels[4 * i + n]];
+    void row(size_t bottomUpIndex, const uint8_t* pixels) override {
+        const std::array<float, 256>& quotient = byteQuotients();
+        float* const heights = field_.heights.data() + bottomUpIndex * width_;
+        if (bytes_ == 3) {
+            for (size_t i = 0; i < width_; ++i) heights[i] = quotient[tgaGreyLevel(pixels + 3 * i)];
+            return;
+        }
+        for (size_t i = 0; i < width_; ++i) heights[i] = quotient[pixels[bytes_ * i + bytes_ - 1]];
+        if (bytes_ == 4) {
+            float* const colours = field_.colours.data() + 3 * bottomUpIndex * width_;
+            for (size_t i = 0; i < width_; ++i) {
+                for (size_t n = 0; n < 3; ++n) colours[3 * i + n] = quotient[pixels[4 * i + n]];
+            }
         }
     }
-    return HeightmapStatus::Ok;
-}
+
+private:
+    HeightField& field_;
+    size_t width_, height_;
+    size_t bytes_;   // per pixel: 1 to 31 (a depth of 15 bits reads as 1)
+};
 
 // The PNG path. header holds the file's first headerCount bytes (the signature among them).
 HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, const uint8_t* header,
-                        size_t headerCount) {
+                        size_t headerCount, uint64_t maxSamples) {
     // The claimed size, straight from IHDR when it is the first chunk, before the file is read.
     if (headerCount >= kPngHeaderBytes && std::memcmp(header + 12, "IHDR", 4) == 0) {
         const uint64_t samples = uint64_t(bigEndian32(header + 16)) * uint64_t(bigEndian32(header + 20));
-        if (samples > kMaxHeightFieldSamples || samples > kMaxPngHeightmapSamples)
-            return HeightmapStatus::TooManySamples;
+        if (samples > maxSamples) return HeightmapStatus::TooManySamples;
     }
     if (fileSize > kMaxHeightmapFileBytes) return HeightmapStatus::FileTooLarge;
 
-    // The header read already counts even where the file reports a smaller size (a file of the
-    // proc file system reports none).
-    std::vector<uint8_t> bytes;
-    if (!allocateArray(bytes, std::max(size_t(fileSize), headerCount))) return HeightmapStatus::OutOfMemory;
-    std::memcpy(bytes.data(), header, headerCount);
-    // A file that shrinks while it is read is decoded as far as it goes (and found cut short).
-    const size_t read = headerCount + std::fread(bytes.data() + headerCount, 1, bytes.size() - headerCount, file);
-    bytes.resize(read);
-
+    // Decoded as it is read, from the start again. The header read already counts even where the
+    // file reports a smaller size (a file of the proc file system reports none); a file that
+    // shrinks while it is read is decoded as far as it goes (and found cut short).
+    if (std::fseek(file, 0, SEEK_SET) != 0) return HeightmapStatus::CutShort;
     DecodedHeightmap decoded;
-    const HeightmapStatus status = decodePngHeightmap(bytes.data(), bytes.size(), decoded);
-    std::vector<uint8_t>().swap(bytes);
+    const HeightmapStatus status =
+        decodePngHeightmapStream(file, std::max<uint64_t>(fileSize, headerCount), decoded, maxSamples);
     if (status != HeightmapStatus::Ok) return status;
 
-    if (size_t(decoded.width) * size_t(decoded.depth) > kMaxHeightFieldSamples) return HeightmapStatus::TooManySamples;
     field.width = decoded.width;
     field.depth = decoded.depth;
     field.heights = std::move(decoded.heights);
@@ -129,32 +125,26 @@ HeightmapStatus loadPng(HeightField& field, std::FILE* file, uint64_t fileSize, 
     return HeightmapStatus::Ok;
 }
 
-// The TGA path: the header read and judged here, the rest by the TGA reader and the height
-// field's own rules.
-HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file) {
+// The TGA path: the header read and judged here, the rows by the TGA reader straight into the
+// field, so that no buffer of the whole image's pixels is taken.
+HeightmapStatus loadTgaFile(HeightField& field, std::FILE* file, uint64_t maxSamples) {
     TgaFileSource source(file);
     TgaHeader header;
     if (readTgaHeader(source, header) != TgaStatus::Ok) return HeightmapStatus::CutShort;
     if (header.colourMapType > 1 || !isTgaImageType(header.imageType)) return HeightmapStatus::NotAnImage;
     if (checkTgaHeader(header) != TgaStatus::Ok) return HeightmapStatus::Unsupported;
-    if (uint64_t(header.width) * uint64_t(header.height) > kMaxHeightFieldSamples)
-        return HeightmapStatus::TooManySamples;
+    if (uint64_t(header.width) * uint64_t(header.height) > maxSamples) return HeightmapStatus::TooManySamples;
 
-    TgaImage image;
-    image.imageType = header.imageType;
-    image.bitsPerPixel = header.pixelDepth;
-    image.width = header.width;
-    image.height = header.height;
-    image.status = readTgaPixels(source, header, image);
-    switch (image.status) {
-        case TgaStatus::Ok: break;
+    TgaFieldSink sink(field, header);
+    switch (readTgaRows(source, header, sink)) {
+        case TgaStatus::Ok: return HeightmapStatus::Ok;
         case TgaStatus::OutOfMemory: return HeightmapStatus::OutOfMemory;
         case TgaStatus::ReadError:
         case TgaStatus::CannotOpen: return HeightmapStatus::CutShort;
         case TgaStatus::Unsupported:
         case TgaStatus::ColourMapped: return HeightmapStatus::Unsupported;
     }
-    return fieldFromTgaImage(field, image);
+    return HeightmapStatus::Unsupported;
 }
 
 // Whether the header bytes are a TGA header the reader takes whose pixel data the file holds with
@@ -186,10 +176,13 @@ HeightmapStatus openFailureStatus(OpenFailure failure, int error) {
     }
 }
 
-HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails& details) {
+HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails& details, uint64_t maxSamples) {
     OpenFailure failure = OpenFailure::None;
     const FileHandle file = openRegularFile(path, &failure);
     if (!file) return openFailureStatus(failure, errno);
+    // The PNG and TGA readers read the file as they decode it, in pieces of a row or of libpng's
+    // own few kilobytes: a larger buffer makes fewer system calls of them.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kReadBufferBytes);
     struct stat status;
     if (fstat(fileno(file.get()), &status) != 0) return HeightmapStatus::NotRegularFile;
     const uint64_t fileSize = uint64_t(status.st_size);
@@ -198,7 +191,8 @@ HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails&
     const size_t headerCount = std::fread(header, 1, sizeof header, file.get());
     if (headerCount == 0) return HeightmapStatus::Empty;
 
-    if (hasPngSignature(header, headerCount)) return loadPng(field, file.get(), fileSize, header, headerCount);
+    if (hasPngSignature(header, headerCount))
+        return loadPng(field, file.get(), fileSize, header, headerCount, maxSamples);
     if (!isWholeTgaFile(header, headerCount, fileSize)) {
         // Only the module can tell whether GDAL reads the file; without it the file is refused
         // rather than guessed at (an SRTM tile's first heights can pass for a TGA header).
@@ -207,23 +201,23 @@ HeightmapStatus loadFile(HeightField& field, const char* path, HeightmapDetails&
             details.reason = module.failure;
             return HeightmapStatus::NoElevationSupport;
         }
-        const HeightmapStatus status = module.read(path, &field, &details);
+        const HeightmapStatus status = module.read(path, &field, &details, maxSamples);
         if (details.elevation) return status;
     }
     if (headerCount < kTgaHeaderBytes)
         return beginsAnImage(header, headerCount) ? HeightmapStatus::CutShort : HeightmapStatus::NotAnImage;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return HeightmapStatus::CutShort;
-    return loadTgaFile(field, file.get());
+    return loadTgaFile(field, file.get(), maxSamples);
 }
 
 }  // namespace
 
-HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details) {
+HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details, uint64_t maxSamples) {
     HeightmapDetails unused;
     HeightmapDetails& said = details != nullptr ? *details : unused;
     said = HeightmapDetails();
     if (field.loaded()) freeHeightField(field);
-    const HeightmapStatus status = loadFile(field, path, said);
+    const HeightmapStatus status = loadFile(field, path, said, maxSamples);
     if (status != HeightmapStatus::Ok) freeHeightField(field);
     return status;
 }

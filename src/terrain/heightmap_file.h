@@ -8,6 +8,7 @@
 #include "terrain/height_field.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // What the elevation reader learned about a map besides its heights.
@@ -41,8 +42,8 @@ struct HeightmapDetails {
 // Fills field from the heightmap at path and returns HeightmapStatus::Ok, or why it cannot.
 //  - A file starting with the PNG signature is decoded as a PNG (image/png_heightmap.h: heights
 //    from grey, RGB, palette or a varying alpha, at any bit depth, the picture's last row as the
-//    field's row 0); a PNG file of more than kMaxHeightmapFileBytes is refused as FileTooLarge
-//    before it is read.
+//    field's row 0), decoded as the file is read; a PNG file of more than kMaxHeightmapFileBytes
+//    is refused as FileTooLarge before it is read.
 //  - A file whose TGA header and size agree is read as a TGA (below) without asking GDAL.
 //  - Any other file is handed to the elevation data module (terrain/elevation_module.h), loaded
 //    the first time such a file comes: a file GDAL recognises as a raster or vector file (other
@@ -54,9 +55,13 @@ struct HeightmapDetails {
 //  - Any other file is read as an uncompressed TGA: the last byte of each pixel / 255 as the
 //    height (24-bit maps converted to grey first), R, G, B / 255 as colours for 32-bit maps, rows
 //    in file order.
-// A map of more than kMaxHeightFieldSamples samples is refused as TooManySamples from its header,
-// before any pixel memory is taken. The path is opened without waiting (a FIFO is refused at once
+// A map of more than maxSamples samples (kMaxHeightFieldSamples by default, kMaxNamedMapSamples for
+// a named map) is refused as TooManySamples from its header, before any pixel memory is taken. A
+// TGA, and a grey or RGB PNG that is not interlaced, is read a row at a time straight into the
+// heights, and a PNG's file is decoded as it is read, so that the load's peak is the field's arrays
+// and one row beside them. The path is opened without waiting (a FIFO is refused at once
 // as NotRegularFile); the system's reason for a failed open is kept (NoSuchFile, PermissionDenied,
 // SymbolicLinkLoop). An earlier field is released first; on failure the field holds no samples.
 // The field never has normals. details, when given, is reset and then filled as above.
-HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details = nullptr);
+HeightmapStatus loadHeightmap(const char* path, HeightField& field, HeightmapDetails* details = nullptr,
+                              uint64_t maxSamples = kMaxHeightFieldSamples);

@@ -25,8 +25,9 @@ TerrainStripLayout terrainStripLayout(const HeightField& field) {
     layout.stripCount = field.depth - 1;
     layout.verticesPerStrip = 2 * field.width;
     // The printed figure, not the number of triangles in the strips: (depth - 1) x (2 x width - 2).
-    // It starts at 2 x depth + 4 and grows by 2 per column of every strip. At most 2^26 samples
-    // load, so it stays far inside 32 bits; it is summed in 64 bits so no field can overflow it.
+    // It starts at 2 x depth + 4 and grows by 2 per column of every strip. At most 2^28 samples
+    // load (a named map), so it stays below 2^30 + 4, inside 32 bits (2 x width x depth plus twice
+    // the depth at most); it is summed in 64 bits so no field can overflow it.
     const int64_t counter = 2 * int64_t(field.depth) + 4 + 2 * int64_t(field.width) * int64_t(field.depth - 1);
     layout.triangleCounter = static_cast<int>(counter);
     return layout;

@@ -40,6 +40,12 @@ TEST(HeightmapMessages, OneLinePerStatus) {
     // GDAL's own words about an elevation file follow the reason.
     EXPECT_EQ(cannotReadHeightmapLine("terrain-viewer", "dem.tif", HeightmapStatus::Corrupt, "dem.tif: bad tile"),
               "terrain-viewer: cannot read heightmap 'dem.tif': file is corrupt (dem.tif: bad tile)");
+    // A named map's refusal quotes the limit its load applied; other reasons read the same.
+    EXPECT_EQ(cannotReadHeightmapLine("terrain-viewer", "big.png", HeightmapStatus::TooManySamples, "",
+                                      kMaxNamedMapSamples),
+              "terrain-viewer: cannot read heightmap 'big.png': image is too large (more than 268435456 samples)");
+    EXPECT_EQ(cannotReadHeightmapLine("terrain-viewer", "big.png", HeightmapStatus::CutShort, "", kMaxNamedMapSamples),
+              "terrain-viewer: cannot read heightmap 'big.png': file is cut short");
 }
 
 TEST(HeightmapMessages, HintForTheMissingDefaultHeightmap) {

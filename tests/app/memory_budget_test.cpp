@@ -21,6 +21,35 @@ TEST(MemoryBudget, TheDriversShareGrowsWithItsThreads) {
     EXPECT_LE(fifteen.addressSpace, 2844 * kMiB + 128 * kMiB);
 }
 
+// The arrays still to come add to both figures alike: twelve bytes a sample of normals, and the
+// chunk cache's bound.
+TEST(MemoryBudget, CountsTheArraysStillToMake) {
+    const uint64_t largestNamedMap = uint64_t(1) << 28;
+    struct Case {
+        const char* name;
+        SceneStillToMake toMake;
+        uint64_t extra;
+    };
+    const Case cases[] = {
+        {"all made", {largestNamedMap, false, false}, 0},
+        {"whole-field normals", {largestNamedMap, true, false}, 3 * kGiB},
+        {"chunk cache", {largestNamedMap, false, true}, 256 * kMiB},
+        {"both", {largestNamedMap, true, true}, 3 * kGiB + 256 * kMiB},
+        {"normals of a small map", {256 * 256, true, false}, 12 * 256 * 256},
+    };
+    const MemoryNeed made = sceneMemoryStillNeeded(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MemoryNeed need = sceneMemoryStillNeeded(4, c.toMake);
+        EXPECT_EQ(need.addressSpace - made.addressSpace, c.extra);
+        EXPECT_EQ(need.resident - made.resident, c.extra);
+    }
+    // The largest named map without whole-field normals: what is still to come stays within a
+    // few bytes a sample of its own (resident) beside its 4-byte heights.
+    const MemoryNeed onDemand = sceneMemoryStillNeeded(15, {largestNamedMap, false, true});
+    EXPECT_LE(onDemand.resident, 2 * largestNamedMap);
+}
+
 TEST(MemoryBudget, FitsWithinTheLimitAndTheAvailableMemory) {
     const MemoryNeed need{3 * kGiB, 200 * kMiB};
     struct Case {

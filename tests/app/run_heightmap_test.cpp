@@ -151,6 +151,27 @@ TEST(RunHeightmap, NamedMapsNeedTwoSamplesAlongEachSide) {
     }
 }
 
+// A named map may have up to 2^28 samples; the default scene and the demo keep 2^26. The header of
+// an 8193 x 8192 TGA with no pixels behind it: past the limit of a named map, it is refused for its
+// missing pixels; under the others, for its size.
+TEST(RunHeightmap, TheSampleLimitFollowsTheSource) {
+    EXPECT_EQ(heightmapSampleLimit(SceneSource::NamedHeightmap), kMaxNamedMapSamples);
+    EXPECT_EQ(heightmapSampleLimit(SceneSource::DefaultScene), kMaxHeightFieldSamples);
+    EXPECT_EQ(heightmapSampleLimit(SceneSource::Demo), kMaxHeightFieldSamples);
+    const std::string path = writeTgaFixture("run_wide_header", 3, 8, 8193, 8192, {});
+    struct Case {
+        SceneSource source;
+        HeightmapStatus expected;
+    };
+    for (const Case& c : {Case{SceneSource::NamedHeightmap, HeightmapStatus::CutShort},
+                          Case{SceneSource::DefaultScene, HeightmapStatus::TooManySamples},
+                          Case{SceneSource::Demo, HeightmapStatus::TooManySamples}}) {
+        SceneSettings settings = namedSettings(path, 0.0f, 40.0f);
+        settings.source = c.source;
+        EXPECT_EQ(runLoad(settings).status, c.expected);
+    }
+}
+
 TEST(RunHeightmap, ARefusedFilePrintsNothing) {
     const LoadedRun run = runLoad(namedSettings(testing::TempDir() + "terrain_no_such_run_map.png", 0.0f, 40.0f));
     EXPECT_EQ(run.status, HeightmapStatus::NoSuchFile);

@@ -212,10 +212,11 @@ def bad_named_heightmaps(rows):
         "truncated-png": (good[:len(good) // 2], "file is cut short"),
         "bad-crc-in-data": (with_bad_crc(good, b"IDAT"), "file is corrupt"),
         "bad-crc-in-header": (with_bad_crc(good, b"IHDR"), "file is corrupt"),
-        "claims-100000-x-100000": (PNG_SIGNATURE + png_header(100000, 100000, 16)
-                                   + png_chunk(b"IDAT", zlib.compress(bytes(4096)))
-                                   + png_chunk(b"IEND", b""),
-                                   "image is too large (more than 67108864 samples)"),
+        "claims-100000-x-100000": (claims_size(100000, 100000), TOO_LARGE),
+        # One row and column past 16384 x 16384, the largest square a named map may be.
+        "claims-16385-x-16385": (claims_size(16385, 16385), TOO_LARGE),
+        # As many samples in another shape pass the size rule: the missing pixels are refused.
+        "claims-32768-x-8192": (claims_size(32768, 8192), "file is cut short"),
         "run-length-tga": (tga(10, len(rows[0]), len(rows), 24, flatten(rows) * 3),
                            "unsupported image type"),
         # A link to itself: the system's own reason, not "no such file".
@@ -228,6 +229,13 @@ def bad_named_heightmaps(rows):
 
 
 TOO_SMALL = "image is too small (fewer than 2 samples along a side)"
+TOO_LARGE = "image is too large (more than 268435456 samples)"
+
+
+def claims_size(width, height):
+    """A 16-bit grey PNG header of width x height with a few bytes of image data behind it."""
+    return (PNG_SIGNATURE + png_header(width, height, 16) + png_chunk(b"IDAT", zlib.compress(bytes(4096)))
+            + png_chunk(b"IEND", b""))
 # What the system says for ELOOP, in the lower case of the other reasons.
 SYMBOLIC_LINK_LOOP = os.strerror(errno.ELOOP).lower()
 

@@ -4,8 +4,8 @@ large request of the viewer's own code fail, for each n in turn. Every run must 
 with status 255 (-1), saying at most one line, or start and draw normally and end with 0 on
 Esc; none may abort (134) or crash.
 
-Failures that have their own outcome keep it: the height field's own arrays (-3)
-and the heightmap's pixel buffer (-4) end the run silently, and a tile or water image that
+Failures that have their own outcome keep it: the height field's own arrays (-3) end the run
+silently (the heightmap's pixels are read a row at a time, each row too small to count here), and a tile or water image that
 cannot be decoded for want of memory gives the loader's "Error: Out of memory." and its flat
 colour (or untextured water), and the run goes on. Every other failure gives one line naming
 what could not be allocated and the map's size.
@@ -103,9 +103,9 @@ class AllocationFailures(CheckedTestCase):
                         % library_path())
         outcome, lines, total, failed = self.run_failing(LARGE, 0)
         self.assertEqual((outcome, lines, failed), ("ran", [], 0))
-        # The heightmap's pixels, heights and normals, four tiles and the water image (file and
-        # pixels each), the texture image.
-        self.assertGreaterEqual(total, 14, "fewer large requests than start-up makes")
+        # The heightmap's heights and normals, four tiles and the water image (file and pixels
+        # each), the texture image.
+        self.assertGreaterEqual(total, 13, "fewer large requests than start-up makes")
         print("\n%d requests of %d bytes or more" % (total, LARGE))
 
         kinds = {}

@@ -14,6 +14,9 @@ src/app/test_hooks.h).
 - A map whose field and chunks fit but whose window and rendering context would not is refused
   the same way, before the window, instead of running out inside the GL driver.
 
+- The largest named map, 16384 x 16384 16-bit samples of noise, draws its first frame with a
+  peak resident memory of at most 24 bytes a sample (plain build only).
+
 The plain build uses maps of 2048 and 1024 samples a side; the sanitizer build, several times
 slower, a small one of 300 (still 5 x 5 chunks)."""
 
@@ -21,6 +24,7 @@ import os
 import resource
 import struct
 import subprocess
+import tempfile
 import time
 
 import viewer
@@ -302,6 +306,84 @@ class SceneBeyondTheAddressSpace(viewer.ViewerTestCase):
         status, out, err = self.run_limited(app, needed + (384 << 20))
         self.assertIn(TEXTURE_LINE, out, err)
         self.assertNotIn("out of memory", err.lower())
+
+
+def available_memory():
+    """MemAvailable in bytes, or None when the kernel does not say."""
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) * 1024
+    return None
+
+
+class LargestNamedMap(viewer.ViewerTestCase):
+    """The largest named map: 16384 x 16384 16-bit grey samples of fractal noise with detail at
+    every sample (build/noise-map-fixture). The viewer opens it and draws its first frame, its
+    peak resident memory at most 24 bytes a sample, the decode, the field, the chunks, the texture
+    and the driver's share included. Plain build only: the sanitizer runtime's shadow memory
+    alone would exceed the figure, and the load takes minutes there."""
+
+    SIDE = 16384
+    BYTES_PER_SAMPLE = 24
+    # Address space beyond the figure, for the GL driver's reservations (hundreds of MiB and more
+    # for each rasteriser thread, hardly any of it written): the limit only keeps a run that goes
+    # far past the figure from taking the machine's memory before the check below can judge it.
+    ADDRESS_SPACE_HEADROOM = 8 << 30
+
+    def test_the_first_frame_within_24_bytes_a_sample(self):
+        if viewer.sanitized_build():
+            return
+        samples = self.SIDE * self.SIDE
+        budget = self.BYTES_PER_SAMPLE * samples
+        available = available_memory()
+        if available is not None and available < budget + (1 << 30):
+            self.skipTest("%.1f GiB of memory available, the case needs %.1f"
+                          % (available / 2.0 ** 30, (budget + (1 << 30)) / 2.0 ** 30))
+        app = viewer.Viewer(self.server, name="largest-map")
+        self._viewers.append(app)
+        map_path = app.path("noise.png")
+        subprocess.run([os.path.join(viewer.build_dir(), "noise-map-fixture"), map_path, str(self.SIDE),
+                        str(self.SIDE)], check=True, timeout=viewer.seconds(300))
+
+        handle, count_file = tempfile.mkstemp(prefix="terrain-frames-")
+        os.write(handle, bytes(8))
+        os.close(handle)
+        self.addCleanup(os.remove, count_file)
+        env = dict(self.server.env(), TERRAIN_FRAME_COUNT_FILE=count_file,
+                   LD_PRELOAD=os.path.join(viewer.build_dir(), "libframe-counter.so"))
+
+        def limit_address_space():
+            limit = budget + self.ADDRESS_SPACE_HEADROOM
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        started = time.monotonic()
+        process = subprocess.Popen([app.binary, "noise.png"], cwd=app.workdir, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=limit_address_space)
+
+        def frames():
+            with open(count_file, "rb") as f:
+                return struct.unpack("=Q", f.read(8))[0]
+
+        try:
+            deadline = started + viewer.seconds(180)
+            while frames() == 0 and process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            first_frame = time.monotonic() - started
+            drawn = frames() > 0
+            peak = None
+            if process.poll() is None:
+                with open("/proc/%d/status" % process.pid) as f:
+                    peak = [int(line.split()[1]) * 1024 for line in f if line.startswith("VmHWM:")][0]
+        finally:
+            process.kill()
+            out, err = process.communicate()
+        out, err = out.decode(errors="replace"), err.decode(errors="replace")
+        self.assertIn("noise.png: %d x %d samples" % (self.SIDE, self.SIDE), out, err)
+        self.assertTrue(drawn, "no first frame after %.1f s%s" % (first_frame, "\n" + err[-2000:]))
+        print("\nlargest named map: first frame after %.1f s, peak resident %.2f bytes a sample"
+              % (first_frame, peak / samples))
+        self.assertLessEqual(peak, budget, "peak resident %.2f bytes a sample" % (peak / samples))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -24,7 +26,18 @@ TEST(PngHeightmapFuzzCorpus, EveryInputDecodesWithoutFault) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = test_support::readFile(directory + "/" + name);
         DecodedHeightmap map;
-        if (decodePngHeightmap(bytes.data(), bytes.size(), map) == HeightmapStatus::Ok) {
+        const HeightmapStatus status = decodePngHeightmap(bytes.data(), bytes.size(), map);
+        // Read through a stream as the decoder goes, the same status and samples.
+        if (!bytes.empty()) {
+            std::FILE* stream = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+            ASSERT_NE(stream, nullptr);
+            DecodedHeightmap fromStream;
+            EXPECT_EQ(decodePngHeightmapStream(stream, bytes.size(), fromStream), status);
+            std::fclose(stream);
+            EXPECT_EQ(fromStream.heights, map.heights);
+            EXPECT_EQ(fromStream.colours, map.colours);
+        }
+        if (status == HeightmapStatus::Ok) {
             EXPECT_GT(map.width, 0);
             EXPECT_GT(map.depth, 0);
             EXPECT_EQ(map.heights.size(), size_t(map.width) * size_t(map.depth));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -53,8 +54,25 @@ Bytes encoded(const PngFixture& fixture) {
     return file;
 }
 
+// The same bytes read through a stream as the decoder goes (fmemopen over them) give the same
+// status and the same samples as the bytes in memory.
+void expectTheStreamAgrees(const Bytes& file, HeightmapStatus status, const DecodedHeightmap& fromBytes) {
+    if (file.empty()) return;   // fmemopen takes no empty buffer
+    std::FILE* stream = fmemopen(const_cast<uint8_t*>(file.data()), file.size(), "rb");
+    ASSERT_NE(stream, nullptr);
+    DecodedHeightmap fromStream;
+    EXPECT_EQ(decodePngHeightmapStream(stream, file.size(), fromStream), status);
+    std::fclose(stream);
+    EXPECT_EQ(fromStream.width, fromBytes.width);
+    EXPECT_EQ(fromStream.depth, fromBytes.depth);
+    EXPECT_EQ(fromStream.heights, fromBytes.heights);
+    EXPECT_EQ(fromStream.colours, fromBytes.colours);
+}
+
 HeightmapStatus decode(const Bytes& file, DecodedHeightmap& out) {
-    return decodePngHeightmap(file.data(), file.size(), out);
+    const HeightmapStatus status = decodePngHeightmap(file.data(), file.size(), out);
+    expectTheStreamAgrees(file, status, out);
+    return status;
 }
 
 void expectSameMap(const DecodedHeightmap& actual, const DecodedHeightmap& expected) {
@@ -294,7 +312,7 @@ TEST(PngHeightmap, RefusesBrokenFilesCleanly) {
         DecodedHeightmap map;
         map.width = 99;
         map.heights = {1.0f};
-        EXPECT_EQ(decodePngHeightmap(c.file.data(), c.file.size(), map), c.status);
+        EXPECT_EQ(decode(c.file, map), c.status);
         EXPECT_EQ(map.width, 0);
         EXPECT_EQ(map.depth, 0);
         EXPECT_TRUE(map.heights.empty());

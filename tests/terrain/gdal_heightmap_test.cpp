@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using raster_test::RasterFixture;
@@ -46,9 +47,9 @@ struct Loaded {
     HeightmapDetails details;
 };
 
-Loaded load(const std::string& path) {
+Loaded load(const std::string& path, uint64_t maxSamples = kMaxHeightFieldSamples) {
     Loaded loaded;
-    loaded.status = loadHeightmap(path.c_str(), loaded.field, &loaded.details);
+    loaded.status = loadHeightmap(path.c_str(), loaded.field, &loaded.details, maxSamples);
     return loaded;
 }
 
@@ -295,12 +296,13 @@ TEST(GdalHeightmap, RefusedFiles) {
     allNodata.samples.assign(30, -1.0);
     ASSERT_TRUE(writeRaster("nodata.tif", "GTiff", allNodata));
 
-    // 8193 x 8193 samples, one more row and column than the field takes, in a sparse tiled file
-    // of a few kilobytes: refused from its header, before any sample is read.
-    {
-        GDALAllRegister();
+    // 8193 x 8193 samples, one more row and column than the default field takes, and 16385 x 16385,
+    // as much past a named map's limit, in sparse tiled files of a few kilobytes: refused from their
+    // header, before any sample is read.
+    GDALAllRegister();
+    for (const auto& [name, side] : {std::pair<const char*, int>{"huge.tif", 8193}, {"huge-named.tif", 16385}}) {
         const char* sparse[] = {"TILED=YES", "SPARSE_OK=TRUE", nullptr};
-        GDALDatasetH huge = GDALCreate(GDALGetDriverByName("GTiff"), "huge.tif", 8193, 8193, 1, GDT_Float32,
+        GDALDatasetH huge = GDALCreate(GDALGetDriverByName("GTiff"), name, side, side, 1, GDT_Float32,
                                        const_cast<char**>(sparse));
         ASSERT_NE(huge, nullptr);
         GDALClose(huge);
@@ -322,9 +324,13 @@ TEST(GdalHeightmap, RefusedFiles) {
         const char* path;
         HeightmapStatus status;
         bool gdalReason;
+        uint64_t limit = kMaxHeightFieldSamples;
     } cases[] = {
         {"nodata.tif", HeightmapStatus::NoHeights, false},
         {"huge.tif", HeightmapStatus::TooManySamples, false},
+        {"huge-named.tif", HeightmapStatus::TooManySamples, false, kMaxNamedMapSamples},
+        // The limit is the caller's: one sample under a map's size refuses it.
+        {"big.tif", HeightmapStatus::TooManySamples, false, 64 * 64 - 1},
         {"cut.tif", HeightmapStatus::Corrupt, true},
         {"header-only.tif", HeightmapStatus::Corrupt, true},
         {"shapes.geojson", HeightmapStatus::NoRasterBand, false},
@@ -333,7 +339,7 @@ TEST(GdalHeightmap, RefusedFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         testing::internal::CaptureStderr();
-        const Loaded loaded = load(c.path);
+        const Loaded loaded = load(c.path, c.limit);
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(loaded.status, c.status) << loaded.details.reason;
         EXPECT_FALSE(loaded.field.loaded());

@@ -4,6 +4,7 @@
 
 #include "terrain/heightmap_file.h"
 #include "terrain/normals.h"
+#include "image/tga.h"
 
 #include "support/tga_builder.h"
 
@@ -12,7 +13,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,51 @@ TEST(TgaHeightmap, TakesHeightsAndColoursByPixelDepth) {
         EXPECT_EQ(field.heights, c.heights);
         EXPECT_EQ(field.colours, c.colours);
         EXPECT_FALSE(field.hasNormals());
+    }
+}
+
+// The loader reads a TGA a row at a time; the whole image read at once (tga.h readTga) and the
+// heightmap's rules applied to it give the same field for every pixel depth and every corner the
+// rows may start at.
+TEST(TgaHeightmap, RowsReadOneByOneGiveTheWholeImagesField) {
+    using test_support::Tga;
+    const int width = 5, height = 3;
+    for (int depth : {8, 15, 16, 24, 32, 40}) {
+        for (uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", descriptor " + std::to_string(descriptor));
+            const size_t bytes = size_t(depth / 8);
+            std::vector<uint8_t> stored(size_t(width * height) * bytes);
+            for (size_t i = 0; i < stored.size(); ++i) stored[i] = uint8_t(i * 73 + 19);
+            Tga header;
+            header.imageType(depth == 8 ? 3 : 2).depth(uint8_t(depth)).width(width).height(height).descriptor(descriptor);
+            const std::vector<uint8_t> file = header.file(stored);
+            const std::string path = testing::TempDir() + "rows.tga";
+            FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            ASSERT_EQ(std::fwrite(file.data(), 1, file.size(), out), file.size());
+            std::fclose(out);
+
+            const std::unique_ptr<TgaImage> image = decodeTga(file.data(), file.size());
+            ASSERT_TRUE(image != nullptr && image->status == TgaStatus::Ok);
+            if (bytes == 3) {
+                ASSERT_TRUE(convertTgaToGreyscale(*image));
+            }
+            const size_t kept = image->bitsPerPixel / 8u;
+            std::vector<float> heights, colours;
+            for (size_t i = 0; i < size_t(width * height); ++i) {
+                const uint8_t* pixel = image->pixels.data() + kept * i;
+                heights.push_back(float(pixel[kept - 1] / 255.0));
+                if (kept == 4)
+                    for (size_t n = 0; n < 3; ++n) colours.push_back(float(pixel[n] / 255.0));
+            }
+
+            HeightField field;
+            ASSERT_EQ(loadHeightmap(path.c_str(), field), HeightmapStatus::Ok);
+            EXPECT_EQ(field.width, width);
+            EXPECT_EQ(field.depth, height);
+            EXPECT_EQ(field.heights, heights);
+            EXPECT_EQ(field.colours, colours);
+        }
     }
 }
 

@@ -196,6 +196,47 @@ TEST(LoadHeightmap, RefusesEachBadFileWithItsStatus) {
 
 }
 
+// The sample limit is the caller's: the default field's 2^26, or a named map's 2^28, judged from
+// the header before any pixel is read. A header the limit lets through goes on to the pixels,
+// which these files do not hold.
+TEST(LoadHeightmap, AppliesTheCallersSampleLimitFromTheHeader) {
+    ScratchDirectory scratch;
+    auto pngHeader = [](uint32_t width, uint32_t depth) {
+        Bytes file = {137, 80, 78, 71, 13, 10, 26, 10};
+        for (const Bytes& chunk : {png_test::makeChunk("IHDR", png_test::headerData(width, depth, 16, 0)),
+                                   png_test::makeChunk("IDAT", Bytes(64, 0)), png_test::makeChunk("IEND", {})})
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        return file;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint64_t limit;
+        HeightmapStatus expected;
+    };
+    const Case cases[] = {
+        {"png-16384-square-default", pngHeader(16384, 16384), kMaxHeightFieldSamples, HeightmapStatus::TooManySamples},
+        {"png-16384-square-named", pngHeader(16384, 16384), kMaxNamedMapSamples, HeightmapStatus::CutShort},
+        {"png-32768-by-8192-named", pngHeader(32768, 8192), kMaxNamedMapSamples, HeightmapStatus::CutShort},
+        {"png-16385-square-named", pngHeader(16385, 16385), kMaxNamedMapSamples, HeightmapStatus::TooManySamples},
+        {"png-one-row-past-named", pngHeader(1u << 28, 2), kMaxNamedMapSamples, HeightmapStatus::TooManySamples},
+        {"tga-32768-by-8192-default", tgaHeaderFile(3, 0, 32768, 8192, 8), kMaxHeightFieldSamples,
+         HeightmapStatus::TooManySamples},
+        {"tga-32768-by-8192-named", tgaHeaderFile(3, 0, 32768, 8192, 8), kMaxNamedMapSamples, HeightmapStatus::CutShort},
+        {"tga-16385-square-named", tgaHeaderFile(3, 0, 16385, 16385, 8), kMaxNamedMapSamples,
+         HeightmapStatus::TooManySamples},
+        {"tga-65535-by-4096-named", tgaHeaderFile(2, 0, 65535, 4096, 24), kMaxNamedMapSamples,
+         HeightmapStatus::CutShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.name, c.bytes);
+        HeightField field;
+        EXPECT_EQ(loadHeightmap(c.name, field, nullptr, c.limit), c.expected);
+        EXPECT_FALSE(field.loaded());
+    }
+}
+
 // What opening the path says, each with its own status: the system's reason for a failed open,
 // and a name that opens but is no regular file (a FIFO refused at once, with no writer needed).
 TEST(LoadHeightmap, RefusesWhatCannotBeOpenedWithTheSystemsReason) {

@@ -95,7 +95,9 @@ int run(int argc, char** argv) {
     const HeightmapStatus status = loadRunHeightmap(settings, field, &details);
     if (status != HeightmapStatus::Ok) {
         std::fprintf(stderr, "%s\n",
-                     cannotReadHeightmapLine(kProgram, settings.heightmapPath, status, details.reason).c_str());
+                     cannotReadHeightmapLine(kProgram, settings.heightmapPath, status, details.reason,
+                                             heightmapSampleLimit(settings.source))
+                         .c_str());
         return kTexgenExitFailure;
     }
 
