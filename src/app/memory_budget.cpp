@@ -28,7 +28,7 @@ std::string fileText(const char* path) {
 MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, const SceneStillToMake& toMake) {
     // At most 2^28 samples of 12 bytes: far inside 64 bits.
     const uint64_t arrays = (toMake.wholeFieldNormals ? toMake.samples * kWholeFieldNormalBytesPerSample : 0) +
-                            (toMake.chunkCache ? kChunkCacheBytes : 0);
+                            toMake.cacheBytes;
     MemoryNeed need;
     need.addressSpace = kDriverFixedAddressSpace + uint64_t(rasteriserThreads) * kDriverAddressSpacePerThread +
                         kTextureWorkingBytes + arrays;

@@ -40,9 +40,6 @@ constexpr uint64_t kDriverResident = uint64_t(192) << 20;
 // copy of the texture.
 constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
 
-// Most bytes a named map's chunks take when they are made as the view needs them and kept in a
-// cache of bounded size (rather than all made at start-up).
-constexpr uint64_t kChunkCacheBytes = uint64_t(256) << 20;
 // Bytes of whole-field normals per sample: three floats.
 constexpr uint64_t kWholeFieldNormalBytesPerSample = 12;
 
@@ -51,7 +48,9 @@ constexpr uint64_t kWholeFieldNormalBytesPerSample = 12;
 struct SceneStillToMake {
     uint64_t samples = 0;            // the field's width x depth
     bool wholeFieldNormals = false;  // normals for every sample still to come
-    bool chunkCache = false;         // chunks still to be made on demand, into a cache of kChunkCacheBytes
+    // Bytes the caches filled as the view needs them (a named map's chunks and texture pages) may
+    // still grow to: their bounds.
+    uint64_t cacheBytes = 0;
 };
 
 // What the scene still needs with a driver that runs rasteriserThreads threads: the window and its

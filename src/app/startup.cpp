@@ -135,7 +135,13 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
     // is made already: running out inside the driver cannot be reported, only crashed on.
     bool fits = false;
     try {
-        fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads()), currentMemoryLimits());
+        SceneStillToMake toMake;
+        if (viewer.settings.source == SceneSource::NamedHeightmap) {
+            // Its chunks are made as the view needs them, into a cache that may still grow to its bound.
+            toMake.samples = uint64_t(viewer.heightField.width) * uint64_t(viewer.heightField.depth);
+            toMake.cacheBytes = viewer.chunked.cacheBytes;
+        }
+        fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads(), toMake), currentMemoryLimits());
     } catch (const std::bad_alloc&) {
         // Too little memory left even to read the figures.
     }

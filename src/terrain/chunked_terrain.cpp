@@ -268,7 +268,7 @@ void appendVertex(const ChunkedTerrain& terrain, int column, int row, float y, s
 
 int terrainListTriangleCounter(const HeightField& field) {
     if (!hasConsistentHeights(field)) return 0;
-    // At most kMaxHeightFieldSamples samples load, so the figure stays far inside 32 bits.
+    // At most kMaxNamedMapSamples (2^28) samples load, so the figure stays below 2^30 + 4, inside 32 bits.
     const int64_t counter = 2 * int64_t(field.depth) + 4 + 2 * int64_t(field.width) * (int64_t(field.depth) - 1);
     return int(counter);
 }

@@ -22,7 +22,7 @@ TEST(MemoryBudget, TheDriversShareGrowsWithItsThreads) {
 }
 
 // The arrays still to come add to both figures alike: twelve bytes a sample of normals, and the
-// chunk cache's bound.
+// caches' bounds.
 TEST(MemoryBudget, CountsTheArraysStillToMake) {
     const uint64_t largestNamedMap = uint64_t(1) << 28;
     struct Case {
@@ -31,11 +31,11 @@ TEST(MemoryBudget, CountsTheArraysStillToMake) {
         uint64_t extra;
     };
     const Case cases[] = {
-        {"all made", {largestNamedMap, false, false}, 0},
-        {"whole-field normals", {largestNamedMap, true, false}, 3 * kGiB},
-        {"chunk cache", {largestNamedMap, false, true}, 256 * kMiB},
-        {"both", {largestNamedMap, true, true}, 3 * kGiB + 256 * kMiB},
-        {"normals of a small map", {256 * 256, true, false}, 12 * 256 * 256},
+        {"all made", {largestNamedMap, false, 0}, 0},
+        {"whole-field normals", {largestNamedMap, true, 0}, 3 * kGiB},
+        {"the caches' bounds", {largestNamedMap, false, 512 * kMiB}, 512 * kMiB},
+        {"both", {largestNamedMap, true, 512 * kMiB}, 3 * kGiB + 512 * kMiB},
+        {"normals of a small map", {256 * 256, true, 0}, 12 * 256 * 256},
     };
     const MemoryNeed made = sceneMemoryStillNeeded(4);
     for (const Case& c : cases) {
@@ -46,7 +46,7 @@ TEST(MemoryBudget, CountsTheArraysStillToMake) {
     }
     // The largest named map without whole-field normals: what is still to come stays within a
     // few bytes a sample of its own (resident) beside its 4-byte heights.
-    const MemoryNeed onDemand = sceneMemoryStillNeeded(15, {largestNamedMap, false, true});
+    const MemoryNeed onDemand = sceneMemoryStillNeeded(15, {largestNamedMap, false, 256 * kMiB});
     EXPECT_LE(onDemand.resident, 2 * largestNamedMap);
 }
 
