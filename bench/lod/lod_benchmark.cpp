@@ -15,7 +15,7 @@
 // (midpoint displacement with a random offset at every sample, 8-bit grey); mirrored copies of
 // the default heightmap (alternately flipped so that neighbours meet, the middle one the default
 // map itself, where the start eye looks). Up to 8192 a map goes through an 8-bit TGA and the
-// loader; beyond, it is made in memory at 16-bit grey precision (mountains and mirrored only).
+// loader; beyond, it is made in memory at 16-bit grey precision.
 // Each frame's error bound is the viewer's: chosen under the default triangle budget, or as the
 // options say. The single list runs up to 4096.
 //
@@ -99,11 +99,11 @@ double mountains(int side, int column, int row) {
 // The rough map: diamond-square midpoint displacement on the smallest 2^n + 1 grid that holds the
 // side, every new sample offset by a uniform random amount whose range is 1 / (2 d) at the d-th
 // halving of the step, as a plasma fractal attenuates it: slowly, so that neighbouring samples
-// still differ by a few per cent of the whole range (rough at every scale), cropped to the side.
-std::vector<double> roughHeights(int side) {
+// still differ by a few per cent of the whole range (rough at every scale). Returns the whole grid, points x points samples, for cropping.
+std::vector<double> roughGrid(int side, int& points) {
     int grid = 2;
     while (grid + 1 < side) grid *= 2;
-    const int points = grid + 1;
+    points = grid + 1;
     std::vector<double> height(size_t(points) * size_t(points), 0.0);
     auto at = [&](int column, int row) -> double& { return height[size_t(row) * size_t(points) + size_t(column)]; };
     uint32_t state = 12345u;
@@ -135,10 +135,17 @@ std::vector<double> roughHeights(int side) {
             }
         }
     }
+    return height;
+}
+
+// The rough map cropped to the side.
+std::vector<double> roughHeights(int side) {
+    int points = 0;
+    const std::vector<double> grid = roughGrid(side, points);
     std::vector<double> cropped(size_t(side) * size_t(side));
     for (int row = 0; row < side; ++row) {
         for (int column = 0; column < side; ++column) {
-            cropped[size_t(row) * size_t(side) + size_t(column)] = at(column, row);
+            cropped[size_t(row) * size_t(side) + size_t(column)] = grid[size_t(row) * size_t(points) + size_t(column)];
         }
     }
     return cropped;
@@ -222,11 +229,32 @@ bool writeMap(const std::string& path, const std::string& name, int side, bool c
 bool makeLargeField(HeightField& field, const std::string& name, int side) {
     std::vector<uint8_t> mirrored;
     if (name == "mirrored" && !mirroredSamples(side, mirrored)) return false;
-    if (name != "mirrored" && name != "mountains") return false;
+    if (name != "mirrored" && name != "mountains" && name != "rough") return false;
     field = HeightField();
     field.width = side;
     field.depth = side;
     field.heights.resize(size_t(side) * size_t(side));
+    if (name == "rough") {
+        // The rough grid read in place (no cropped copy), quantised to 65536 steps of its range.
+        int points = 0;
+        const std::vector<double> grid = roughGrid(side, points);
+        auto sample = [&](int column, int row) { return grid[size_t(row) * size_t(points) + size_t(column)]; };
+        double low = 1e300, high = -1e300;
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                low = std::min(low, sample(column, row));
+                high = std::max(high, sample(column, row));
+            }
+        }
+        for (int row = 0; row < side; ++row) {
+            for (int column = 0; column < side; ++column) {
+                field.heights[size_t(row) * size_t(side) + size_t(column)] =
+                    float(std::round((sample(column, row) - low) / (high - low) * 65535.0));
+            }
+        }
+        scaleHeightField(field, 0.0f, 40.0f);
+        return true;
+    }
     std::atomic<int> nextRow{0};
     WorkerPool::shared().run(std::max(1u, std::thread::hardware_concurrency()), [&](unsigned) {
         for (int row = nextRow++; row < side; row = nextRow++) {
@@ -686,7 +714,6 @@ int main(int argc, char** argv) {
         // A map file has its own size: it runs once, its name shown without its folder.
         const bool fromFile = mapName.rfind("file:", 0) == 0;
         if (fromFile && listedSide != options.sizes.front()) continue;
-        if (mapName == "rough" && listedSide > 8192) continue;
         const std::string map = fromFile ? mapName.substr(mapName.find_last_of("/:") + 1) : mapName;
         auto viewer = std::make_unique<Viewer>();
         HeightField& heightField = viewer->heightField;

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-// Bytes of arrays the viewer's cache keeps: some 1,100 full nodes with colours, far more than
+// Bytes of arrays the viewer's cache keeps: some 4,000 full nodes with colours, far more than
 // any frame at the default budget draws, for a small part of a large map's memory.
 constexpr size_t kDefaultChunkCacheBytes = size_t(256) << 20;
 // Levels from the root down that are built before the first frame and never dropped.

@@ -39,7 +39,12 @@
 #include <functional>
 #include <vector>
 
-constexpr int kChunkQuads = 64;       // quads along a leaf's side (the last leaves of a row or column: fewer)
+// Quads along a leaf's side (the last leaves of a row or column: fewer). Every node has about
+// 2 x kChunkQuads^2 triangles, and near the eye each level's nodes around it must split, so this
+// is the step by which a frame's triangles move with its bound: at 32 a node is 2048 triangles,
+// fine enough for the budget to reach low bounds on rough maps, for about four times the draw
+// calls of 64-quad nodes.
+constexpr int kChunkQuads = 32;
 constexpr int kMaxChunkLevels = 24;   // levels of a tree, leaves to root, for any field that fits in memory
 // World units a skirt reaches below its edge's lowest sample: it overlaps the lower neighbour's
 // edge instead of ending exactly on it, where rounding at the T-junctions could leave pinholes.

@@ -15,9 +15,10 @@ constexpr double kLargestErrorBound = 4096.0;
 
 // Triangles per frame that hold about 60 frames per second at 640 x 480 under Mesa's llvmpipe on
 // a 15-core machine, textured and lit, with the depth test sparing what lies behind, for the
-// quadtree's few dozen draw calls a frame (measured with lod-benchmark on rough and mirrored 4096
-// maps; see the README's section on large maps).
-constexpr int64_t kDefaultTriangleBudget = 200000;
+// quadtree's hundred or so draw calls a frame (measured with lod-benchmark on rough and mirrored
+// 4096 maps; see the README's section on large maps). Fewer than nodes of 64 x 64 quads took for
+// the same rate (200000): a counted triangle of the smaller nodes costs more, as measured.
+constexpr int64_t kDefaultTriangleBudget = 160000;
 
 // The hysteresis of the bound: it rises at once to whatever the budget needs, and falls only once
 // the budget allows a bound below kErrorBoundFallBand times the current one, then by at most
