@@ -122,6 +122,7 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
     // A named heightmap is drawn in chunks with levels of detail (the demo keeps the single list),
     // built once here: plain arrays, no window or GL needed.
     if (viewer.settings.source == SceneSource::NamedHeightmap) {
+        viewer.chunked.pageCacheBytes = size_t(options.textureCacheMegabytes) << 20;
         if (useChunkedTerrain(viewer, options.lodTint, options.errorBound) != ChunkedTerrainStatus::Ok) {
             printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath,
                                                    HeightmapStatus::OutOfMemory));

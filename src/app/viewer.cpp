@@ -63,6 +63,11 @@ void initScene(Viewer& viewer) {
             setUpTerrainLight();
         }
 
+        if (viewer.chunked.active) {
+            making = "the texture pages";
+            startTexturePages(viewer);
+        }
+
         making = "the water";
         initWater(viewer.water, viewer.settings.texturesFolder);
         scene.waterTexture = viewer.water.texture;
@@ -75,6 +80,29 @@ void initScene(Viewer& viewer) {
     } catch (const std::bad_alloc&) {
         exitOutOfMemory(viewer, making);
     }
+}
+
+void startTexturePages(Viewer& viewer) {
+    ChunkedTerrainState& chunked = viewer.chunked;
+    if (!chunked.pageCache) {
+        // Once per run: the pages outlive every context. The tiles are the ones the whole-map
+        // texture has just read (and reported).
+        auto generator = std::make_unique<TerrainTextureGenerator>();
+        addViewerLayers(*generator, viewer.settings.texturesFolder, false);
+        chunked.pageLayout = texturePageLayout(viewer.heightField.width, viewer.heightField.depth);
+        chunked.pageCache = std::make_unique<TexturePageCache>(chunked.pageCacheBytes, chunked.pageLayout.topLevel);
+        TexturePageOptions options;
+        options.layerHeightLow = viewer.textureSampling.layerHeightLow;
+        options.layerHeightHigh = viewer.textureSampling.layerHeightHigh;
+        chunked.pageGenerator = std::move(generator);
+        chunked.pageMaker =
+            std::make_unique<TexturePageMaker>(*chunked.pageGenerator, viewer.heightField, options, 0);
+    }
+    // A window set up again keeps its context: its old page textures are deleted in it. Every
+    // other window's textures stay with their own contexts.
+    const int window = glutGetWindow();
+    chunked.pageTextures[window].reset();
+    chunked.pageTextures[window] = std::make_unique<TexturePageTextures>();
 }
 
 void exitOutOfMemory(Viewer& viewer, const char* what) {
