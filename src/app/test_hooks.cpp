@@ -53,3 +53,8 @@ bool testUsesDefaultStartView() {
     const char* value = std::getenv(kTestDefaultStartViewVariable);
     return value != nullptr && std::string(value) == "1";
 }
+
+bool testUsesDefaultLight() {
+    const char* value = std::getenv(kTestDefaultLightVariable);
+    return value != nullptr && std::string(value) == "1";
+}

@@ -48,3 +48,9 @@ bool testPrintsCameraLines();
 // chunks with the single list from the same eye.
 constexpr const char* kTestDefaultStartViewVariable = "TERRAIN_TEST_DEFAULT_START_VIEW";
 bool testUsesDefaultStartView();
+
+// TERRAIN_TEST_DEFAULT_LIGHT=1: a named heightmap is lit as the default scene is (its light fixed
+// beside the eye, not the map's sun), so that a test can compare its picture with the default
+// scene's pixel for pixel.
+constexpr const char* kTestDefaultLightVariable = "TERRAIN_TEST_DEFAULT_LIGHT";
+bool testUsesDefaultLight();

@@ -57,7 +57,7 @@ void initScene(Viewer& viewer) {
 
         // Under the context's identity model-view matrix: the light stays fixed in eye coordinates.
         // A flight's sun is placed in the world by every frame instead.
-        if (viewer.flight.active) {
+        if (viewer.flight.active && !testUsesDefaultLight()) {
             setUpTerrainSunLight();
         } else {
             setUpTerrainLight();
