@@ -12,6 +12,7 @@
 #include <GL/glu.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <string>
 #include <utility>
@@ -154,6 +155,9 @@ ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& sce
     // What was made is stored for the next frame, and this frame's requests are taken.
     if (chunked.pageMaker) chunked.pageMaker->exchange(*pages);
     chunked.lastFramePages = counts;
+    if (testPrintsPageLines())
+        std::printf("pages %d %d %d at %d ms\n", counts.exact, counts.ancestor, counts.wholeMap,
+                    glutGet(GLUT_ELAPSED_TIME));
     return statistics;
 }
 

@@ -58,3 +58,11 @@ bool testUsesDefaultLight() {
     const char* value = std::getenv(kTestDefaultLightVariable);
     return value != nullptr && std::string(value) == "1";
 }
+
+bool testPrintsPageLines() {
+    static const bool prints = [] {
+        const char* value = std::getenv(kTestPageLinesVariable);
+        return value != nullptr && std::string(value) == "1";
+    }();
+    return prints;
+}

@@ -54,3 +54,10 @@ bool testUsesDefaultStartView();
 // scene's pixel for pixel.
 constexpr const char* kTestDefaultLightVariable = "TERRAIN_TEST_DEFAULT_LIGHT";
 bool testUsesDefaultLight();
+
+// TERRAIN_TEST_PAGE_LINES=1: every frame over a named map prints "pages E A W at T ms" on
+// standard output: how many of its nodes drew with their own texture page (E), with a coarser
+// page while theirs was being made (A), with the whole-map texture (W), and the toolkit's elapsed
+// time, so that a measure can follow the pages during a flight.
+constexpr const char* kTestPageLinesVariable = "TERRAIN_TEST_PAGE_LINES";
+bool testPrintsPageLines();
