@@ -101,7 +101,8 @@ void loadFrameView(const ViewParameters& view) {
 
 ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& scene, const ChunkSelection& selection) {
     ChunkedTerrainState& chunked = viewer.chunked;
-    const int window = glutGetWindow();
+    // The scene's window is the one whose context is current: its set-up made its page textures.
+    const int window = scene.window;
     const auto own = chunked.pageTextures.find(window);
     TexturePageCache* const pages = chunked.pageCache.get();
     if (pages == nullptr || own == chunked.pageTextures.end() || !own->second) {

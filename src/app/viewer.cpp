@@ -65,7 +65,7 @@ void initScene(Viewer& viewer) {
 
         if (viewer.chunked.active) {
             making = "the texture pages";
-            startTexturePages(viewer);
+            startTexturePages(viewer, scene.window);
         }
 
         making = "the water";
@@ -82,7 +82,7 @@ void initScene(Viewer& viewer) {
     }
 }
 
-void startTexturePages(Viewer& viewer) {
+void startTexturePages(Viewer& viewer, int window) {
     ChunkedTerrainState& chunked = viewer.chunked;
     if (!chunked.pageCache) {
         // Once per run: the pages outlive every context. The tiles are the ones the whole-map
@@ -100,7 +100,6 @@ void startTexturePages(Viewer& viewer) {
     }
     // A window set up again keeps its context: its old page textures are deleted in it. Every
     // other window's textures stay with their own contexts.
-    const int window = glutGetWindow();
     chunked.pageTextures[window].reset();
     chunked.pageTextures[window] = std::make_unique<TexturePageTextures>();
 }

@@ -115,10 +115,11 @@ struct Viewer {
 // as exitOutOfMemory does.
 void initScene(Viewer& viewer);
 
-// For a named heightmap's scene set-up, in the window's context: the texture pages' cache and
-// maker the first time (--texture-cache bytes, the tiles of viewer.settings.texturesFolder), and
-// the window's own page textures, replacing those of an earlier set-up of the same window.
-void startTexturePages(Viewer& viewer);
+// For a named heightmap's scene set-up, in the window's context (current): the texture pages'
+// cache and maker the first time (--texture-cache bytes, the tiles of
+// viewer.settings.texturesFolder), and the window's own page textures, replacing those of an
+// earlier set-up of the same window.
+void startTexturePages(Viewer& viewer, int window);
 
 // Leaves any game mode, prints outOfMemoryLine(what, the field's width and depth) on standard
 // error and ends the process with kExitFailure (255).
