@@ -25,11 +25,15 @@ std::string fileText(const char* path) {
 
 }  // namespace
 
-MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads) {
+MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, bool pageMakers) {
     MemoryNeed need;
     need.addressSpace =
         kDriverFixedAddressSpace + uint64_t(rasteriserThreads) * kDriverAddressSpacePerThread + kTextureWorkingBytes;
     need.resident = kDriverResident + kTextureWorkingBytes;
+    if (pageMakers) {
+        need.addressSpace += uint64_t(kTexturePageMakerThreads) * kPageMakerAddressSpacePerThread;
+        need.resident += uint64_t(kTexturePageMakerThreads) * kPageMakerResidentPerThread;
+    }
     return need;
 }
 

@@ -38,9 +38,17 @@ constexpr uint64_t kDriverResident = uint64_t(192) << 20;
 // copy of the texture.
 constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
 
+// A named map's texture page makers: their threads, each with its stack (8 MiB) and the malloc
+// arena the C library reserves for it (64 MiB), and the pages they make at once. The cache the
+// pages then fill (--texture-cache) and their textures in the driver grow with the flight,
+// within the cache's bound, and are not counted here.
+constexpr unsigned kTexturePageMakerThreads = 2;
+constexpr uint64_t kPageMakerAddressSpacePerThread = uint64_t(72) << 20;
+constexpr uint64_t kPageMakerResidentPerThread = uint64_t(4) << 20;
+
 // What the scene still needs once its field, normals and chunks are made, with a driver that runs
-// rasteriserThreads threads.
-MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads);
+// rasteriserThreads threads, and for a named map (pageMakers) its page makers' threads.
+MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, bool pageMakers = false);
 
 // True when need fits: within the address-space limit beside what is mapped already, and its
 // resident part within the available memory. An unknown limit or availability never refuses.

@@ -131,11 +131,13 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
         markStartupPhase("chunks");
         startFlying(viewer);
     }
-    // What is left to make (the texture, the window and the driver's share) must fit beside what
-    // is made already: running out inside the driver cannot be reported, only crashed on.
+    // What is left to make (the texture, the window, the driver's share and the page makers) must
+    // fit beside what is made already: running out inside the driver cannot be reported, only
+    // crashed on.
     bool fits = false;
     try {
-        fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads()), currentMemoryLimits());
+        const bool pageMakers = viewer.settings.source == SceneSource::NamedHeightmap;
+        fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads(), pageMakers), currentMemoryLimits());
     } catch (const std::bad_alloc&) {
         // Too little memory left even to read the figures.
     }

@@ -2,6 +2,7 @@
 #include "app/viewer.h"
 
 #include "app/display_switch.h"
+#include "app/memory_budget.h"
 #include "app/out_of_memory.h"
 #include "app/test_hooks.h"
 #include "terrain/terrain_light.h"
@@ -96,7 +97,8 @@ void startTexturePages(Viewer& viewer, int window) {
         options.layerHeightHigh = viewer.textureSampling.layerHeightHigh;
         chunked.pageGenerator = std::move(generator);
         chunked.pageMaker =
-            std::make_unique<TexturePageMaker>(*chunked.pageGenerator, viewer.heightField, options, 0);
+            std::make_unique<TexturePageMaker>(*chunked.pageGenerator, viewer.heightField, options,
+                                               kTexturePageMakerThreads);
     }
     // A window set up again keeps its context: its old page textures are deleted in it. Every
     // other window's textures stay with their own contexts.
