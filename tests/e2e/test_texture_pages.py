@@ -5,8 +5,8 @@
   default scene's light (the TERRAIN_TEST_DEFAULT_START_VIEW and TERRAIN_TEST_DEFAULT_LIGHT hooks
   of src/app/test_hooks.h) with one pixel of error at most, shows once its pages are made the
   default scene's first frame: over the pixels that are terrain in both, below the overlay, the
-  mean RGB difference stays within a few levels of 255. The whole-map texture alone, stretched
-  over the big map, is several times further off.
+  mean RGB difference stays within a few levels of 255, once the frames that drew the whole-map
+  texture (the TERRAIN_TEST_PAGE_LINES hook) have given way to every chunk on its own page.
 - The same in a full-screen mode's new context (F1), and back in the window (F4).
 
 The map's side puts the middle copy on a whole number of tiles from the map's first sample, as
@@ -90,18 +90,21 @@ class SamePictureAsTheDefaultScene(viewer.ViewerTestCase):
         side = 768 if viewer.sanitized_build() else 4352
         app = viewer.Viewer(self.server, name="pages-mirrored", args=[MAP_NAME, "--max-pixel-error", "1"],
                             env={"TERRAIN_TEST_CLEAR_COLOUR": CLEAR_COLOUR, "TERRAIN_TEST_DEFAULT_START_VIEW": "1",
-                                 "TERRAIN_TEST_DEFAULT_LIGHT": "1"})
+                                 "TERRAIN_TEST_DEFAULT_LIGHT": "1", "TERRAIN_TEST_PAGE_LINES": "1"})
         self._viewers.append(app)
         write_mirrored_map(app.path(MAP_NAME), os.path.join(app.workdir, "heightmap", "Four Big Mountains.tga"), side)
         app.start()
         app.wait_drawn(timeout=180)
 
-        first = mean_difference(app.capture(name="pages-first-frame"), reference)
-        seen = self.converges(app, reference, lambda: app.capture(name="pages-window"), "the window")
-        # The start shows the whole-map texture or coarse pages: the pages made since bring the
-        # detail, not the view or the light.
-        self.assertGreater(max([first] + seen), 2 * MOST_DIFFERENCE,
-                           "the picture never differed: the pages' detail was not measured")
+        self.converges(app, reference, lambda: app.capture(name="pages-window"), "the window")
+        # The first frames drew the whole-map texture, the latest chunks on pages (the far ones
+        # may still wait on coarser pages for theirs): the pages brought the detail.
+        lines = [line.split() for line in app.stdout().splitlines() if line.startswith("pages ")]
+        self.assertTrue(lines, "no page lines" + app.diagnostics())
+        self.assertGreater(int(lines[0][3]), 0, "the first frame had pages already: %s" % lines[0])
+        exact, _, whole_map = (int(n) for n in lines[-1][1:4])
+        self.assertEqual(whole_map, 0, "the latest frame: %s" % lines[-1])
+        self.assertGreater(exact, 0, "the latest frame: %s" % lines[-1])
 
         # A full-screen mode: a new context, its textures uploaded again from the kept pages.
         app.key("F1")
