@@ -43,6 +43,9 @@ constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
 // pages then fill (--texture-cache) and their textures in the driver grow with the flight,
 // within the cache's bound, and are not counted here.
 constexpr unsigned kTexturePageMakerThreads = 2;
+// Pages asked for and not yet handed back: a frame stores at most this many (a slow frame would
+// otherwise hold the makers back to a few pages a frame).
+constexpr unsigned kTexturePagesInFlight = 16;
 constexpr uint64_t kPageMakerAddressSpacePerThread = uint64_t(72) << 20;
 constexpr uint64_t kPageMakerResidentPerThread = uint64_t(4) << 20;
 

@@ -98,7 +98,7 @@ void startTexturePages(Viewer& viewer, int window) {
         chunked.pageGenerator = std::move(generator);
         chunked.pageMaker =
             std::make_unique<TexturePageMaker>(*chunked.pageGenerator, viewer.heightField, options,
-                                               kTexturePageMakerThreads);
+                                               kTexturePageMakerThreads, kTexturePagesInFlight);
     }
     // A window set up again keeps its context: its old page textures are deleted in it. Every
     // other window's textures stay with their own contexts.
