@@ -57,9 +57,11 @@ def main():
     times = [int(line[5]) for line in flight]
     gaps = [b - a for a, b in zip(times, times[1:])]
     median = statistics.median(gaps)
-    print("%s map, --speed %s, %.0f s: %d frames, median %.1f ms, slowest %d ms (%.1f x median), "
-          "%d over twice the median" % (options.map, options.speed, options.seconds, len(gaps), median, max(gaps),
-                                        max(gaps) / median, sum(1 for g in gaps if g > 2 * median)))
+    ordered = sorted(gaps)
+    print("%s map, --speed %s, %.0f s: %d frames, median %.1f ms, 90th percentile %d ms, 99th %d ms, slowest %d ms "
+          "(%.1f x median), %d over twice the median"
+          % (options.map, options.speed, options.seconds, len(gaps), median, ordered[len(ordered) * 9 // 10],
+             ordered[len(ordered) * 99 // 100], max(gaps), max(gaps) / median, sum(1 for g in gaps if g > 2 * median)))
     print("frames with a chunk on a coarser page while its own was made: %d of %d; on the whole-map texture: %d"
           % (sum(1 for line in flight if int(line[2]) > 0), len(flight), sum(1 for line in flight if int(line[3]) > 0)))
 
