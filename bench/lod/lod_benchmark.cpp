@@ -160,7 +160,7 @@ bool mirroredSamples(int side, std::vector<uint8_t>& samples) {
         std::fprintf(stderr, "cannot load the default heightmap '%s'\n", gDefaultMapPath.c_str());
         return false;
     }
-    // The loader gives the 8-bit values as heights; copies are indexed in the source's samples.
+    // Copies are indexed in the source's samples.
     const int copy = source.width;
     if (source.depth != copy) return false;
     auto fold = [copy](int offset) {   // offset from the middle copy's first sample
@@ -174,7 +174,8 @@ bool mirroredSamples(int side, std::vector<uint8_t>& samples) {
         const int sourceRow = fold(row - first);
         for (int column = 0; column < side; ++column) {
             const float h = source.heights[size_t(sourceRow) * size_t(copy) + size_t(fold(column - first))];
-            samples[size_t(row) * size_t(side) + size_t(column)] = uint8_t(std::clamp(h, 0.0f, 255.0f));
+            // The loader gives each byte b as b / 255: back to the byte.
+            samples[size_t(row) * size_t(side) + size_t(column)] = uint8_t(std::lround(std::clamp(h, 0.0f, 1.0f) * 255.0f));
         }
     }
     return true;

@@ -227,6 +227,7 @@ void quitViewer(Viewer& viewer) {
     leaveGameModeToQuit(viewer.displayModes);
     // The chunks' builders read the field: they stop first.
     if (viewer.chunked.cache) viewer.chunked.cache->stop();
+    viewer.chunked.pageMaker.reset();   // the page makers too
     freeHeightField(viewer.heightField);
     std::exit(0);
 }

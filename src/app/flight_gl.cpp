@@ -2,6 +2,7 @@
 #include "app/flight_gl.h"
 
 #include "app/frame.h"
+#include "app/test_hooks.h"
 #include "app/viewer.h"
 #include "terrain/terrain_light.h"
 
@@ -27,7 +28,7 @@ void loadFlightPerspective(float aspectRatio, const ClipPlanes& planes) {
 
 void placeSunAndHaze(const Viewer& viewer) {
     const FlightState& flight = viewer.flight;
-    placeTerrainSun(flight.towardsSun.x, flight.towardsSun.y, flight.towardsSun.z);
+    if (!testUsesDefaultLight()) placeTerrainSun(flight.towardsSun.x, flight.towardsSun.y, flight.towardsSun.z);
     if (!flight.haze) return;
     const Camera& camera = viewer.camera;
     const double reach = clipPlanesForEye(flight.bounds, camera.eyeX, camera.eyeY, camera.eyeZ, 0.0).farPlane;

@@ -12,6 +12,7 @@
 #include <GL/glu.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <string>
 #include <utility>
@@ -98,6 +99,69 @@ void loadFrameView(const ViewParameters& view) {
               view.upZ);
 }
 
+ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& scene, const ChunkSelection& selection) {
+    ChunkedTerrainState& chunked = viewer.chunked;
+    // The scene's window is the one whose context is current: its set-up made its page textures.
+    const int window = scene.window;
+    const auto own = chunked.pageTextures.find(window);
+    TexturePageCache* const pages = chunked.pageCache.get();
+    if (pages == nullptr || own == chunked.pageTextures.end() || !own->second) {
+        chunked.lastFramePages = PageDrawCounts();
+        return drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
+    }
+    TexturePageTextures& textures = *own->second;
+    pages->beginFrame();
+    textures.dropEvicted(*pages);
+    // Back in a window after another drew: the pages evicted meanwhile went to the other's list.
+    if (chunked.pageWindow != window) textures.dropUnheld(*pages);
+    chunked.pageWindow = window;
+
+    // Vertex texture coordinates are fractions of the map; the page transforms take samples.
+    const double width = double(chunked.terrain.width), depth = double(chunked.terrain.depth);
+    PageDrawCounts counts;
+    bool pageMatrix = false;
+    const ChunkTexturer texturer = [&](int node) {
+        const TexturePageKey key = pageForNode(chunked.terrain.nodes[size_t(node)], chunked.terrain.chunkQuads,
+                                               chunked.pageLayout);
+        const PageTexture page = textures.textureFor(*pages, key);
+        if (!page.found) {
+            ++counts.wholeMap;
+            glBindTexture(GL_TEXTURE_2D, scene.terrainTexture);
+            if (pageMatrix) {
+                glMatrixMode(GL_TEXTURE);
+                glLoadIdentity();
+                glMatrixMode(GL_MODELVIEW);
+                pageMatrix = false;
+            }
+            return;
+        }
+        if (page.page == key) {
+            ++counts.exact;
+        } else {
+            ++counts.ancestor;
+        }
+        PageTextureTransform transform = page.transform;
+        transform.scaleS = float(double(transform.scaleS) * width);
+        transform.scaleT = float(double(transform.scaleT) * depth);
+        loadPageTextureMatrix(transform);
+        pageMatrix = true;
+    };
+    const ChunkDrawStatistics statistics =
+        drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels, texturer);
+    if (pageMatrix) {
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    // What was made is stored for the next frame, and this frame's requests are taken.
+    if (chunked.pageMaker) chunked.pageMaker->exchange(*pages);
+    chunked.lastFramePages = counts;
+    if (testPrintsPageLines())
+        std::printf("pages %d %d %d at %d ms\n", counts.exact, counts.ancestor, counts.wholeMap,
+                    glutGet(GLUT_ELAPSED_TIME));
+    return statistics;
+}
+
 void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view) {
     ChunkedTerrainState& chunked = viewer.chunked;
     if (!chunked.active) {
@@ -124,7 +188,7 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
         morphChunk(chunked.terrain, draw.node, *draw.vertices, view.eyeX, view.eyeY, view.eyeZ, pixelsPerUnit,
                    chunked.errorBound);
     }
-    chunked.lastFrame = drawChunkedTerrain(chunked.terrain, selection, scene.terrainTexture, chunked.tintLevels);
+    chunked.lastFrame = drawChunkedTerrainWithPages(viewer, scene, selection);
     cache.endFrame();
     chunked.lastSelection = std::move(selection);
 }

@@ -7,6 +7,8 @@ struct Scene;
 struct Viewer;
 struct ViewParameters;
 struct ClipPlanes;
+struct ChunkDrawStatistics;
+struct ChunkSelection;
 
 // Font of every overlay line: GLUT_BITMAP_8_BY_13.
 void* overlayFont();
@@ -24,9 +26,15 @@ void loadFrameView(const ViewParameters& view);
 
 // The terrain under the frame's view: the scene's single list, or for a named heightmap the chunks
 // the view's frustum meets, each at the coarsest level that stays within 1 pixel of error on the
-// stored window size, drawn with the scene's texture (levels tinted with --lod-tint). Records what
+// stored window size, drawn with their texture pages (levels tinted with --lod-tint). Records what
 // was drawn in viewer.chunked.lastFrame. The model-view matrix must hold the view.
 void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view);
+
+// The selection's nodes, each with its texture page (terrain_pages.h) in the current window's
+// context, or its nearest made ancestor, or the scene's whole-map texture while none is made;
+// then the frame's exchange with the page makers. The texture matrix is left the identity.
+// Without pages (before a scene set-up made them) the whole-map texture alone.
+ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& scene, const ChunkSelection& selection);
 
 // The perspective's near and far planes: 0.1 and 1000 for the default scene; for a named heightmap
 // a far plane that reaches its whole map from any point of it and from wherever the eye is, with

@@ -33,6 +33,10 @@ MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, const SceneStillTo
     need.addressSpace = kDriverFixedAddressSpace + uint64_t(rasteriserThreads) * kDriverAddressSpacePerThread +
                         kTextureWorkingBytes + arrays;
     need.resident = kDriverResident + kTextureWorkingBytes + arrays;
+    if (toMake.pageMakers) {
+        need.addressSpace += uint64_t(kTexturePageMakerThreads) * kPageMakerAddressSpacePerThread;
+        need.resident += uint64_t(kTexturePageMakerThreads) * kPageMakerResidentPerThread;
+    }
     return need;
 }
 

@@ -40,6 +40,17 @@ constexpr uint64_t kDriverResident = uint64_t(192) << 20;
 // copy of the texture.
 constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
 
+// A named map's texture page makers: their threads, each with its stack (8 MiB) and the malloc
+// arena the C library reserves for it (64 MiB), and the pages they make at once. The cache the
+// pages then fill (--texture-cache) and their textures in the driver grow with the flight,
+// within the cache's bound, and are not counted here.
+constexpr unsigned kTexturePageMakerThreads = 2;
+// Pages asked for and not yet handed back: a frame stores at most this many (a slow frame would
+// otherwise hold the makers back to a few pages a frame).
+constexpr unsigned kTexturePagesInFlight = 16;
+constexpr uint64_t kPageMakerAddressSpacePerThread = uint64_t(72) << 20;
+constexpr uint64_t kPageMakerResidentPerThread = uint64_t(4) << 20;
+
 // Bytes of whole-field normals per sample: three floats.
 constexpr uint64_t kWholeFieldNormalBytesPerSample = 12;
 
@@ -51,10 +62,11 @@ struct SceneStillToMake {
     // Bytes the caches filled as the view needs them (a named map's chunks and texture pages) may
     // still grow to: their bounds.
     uint64_t cacheBytes = 0;
+    bool pageMakers = false;         // a named map's texture page makers still to start
 };
 
 // What the scene still needs with a driver that runs rasteriserThreads threads: the window and its
-// context, the texture, and what toMake says is still to come (nothing by default: the field, its
+// context, the texture, and what toMake says is still to come (arrays, and page makers' threads) (nothing by default: the field, its
 // normals and its chunks are all made already). Both figures count every byte still to be made as
 // written.
 MemoryNeed sceneMemoryStillNeeded(unsigned rasteriserThreads, const SceneStillToMake& toMake = SceneStillToMake());

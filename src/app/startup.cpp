@@ -123,6 +123,7 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
     // A named heightmap is drawn in chunks with levels of detail (the demo keeps the single list),
     // built once here: plain arrays, no window or GL needed.
     if (viewer.settings.source == SceneSource::NamedHeightmap) {
+        viewer.chunked.pageCacheBytes = size_t(options.textureCacheMegabytes) << 20;
         if (useChunkedTerrain(viewer, options.lodTint, options.errorBound) != ChunkedTerrainStatus::Ok) {
             printLine(err, cannotReadHeightmapLine(kViewerProgram, viewer.settings.heightmapPath,
                                                    HeightmapStatus::OutOfMemory));
@@ -131,15 +132,18 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
         markStartupPhase("chunks");
         startFlying(viewer);
     }
-    // What is left to make (the texture, the window and the driver's share) must fit beside what
-    // is made already: running out inside the driver cannot be reported, only crashed on.
+    // What is left to make (the texture, the window, the driver's share and the page makers) must
+    // fit beside what is made already: running out inside the driver cannot be reported, only
+    // crashed on.
     bool fits = false;
     try {
         SceneStillToMake toMake;
         if (viewer.settings.source == SceneSource::NamedHeightmap) {
-            // Its chunks are made as the view needs them, into a cache that may still grow to its bound.
+            // Its chunks and texture pages are made as the view needs them, into caches that may still
+            // grow to their bounds.
             toMake.samples = uint64_t(viewer.heightField.width) * uint64_t(viewer.heightField.depth);
-            toMake.cacheBytes = viewer.chunked.cacheBytes;
+            toMake.cacheBytes = uint64_t(viewer.chunked.cacheBytes) + uint64_t(viewer.chunked.pageCacheBytes);
+            toMake.pageMakers = true;
         }
         fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads(), toMake), currentMemoryLimits());
     } catch (const std::bad_alloc&) {

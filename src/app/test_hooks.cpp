@@ -53,3 +53,16 @@ bool testUsesDefaultStartView() {
     const char* value = std::getenv(kTestDefaultStartViewVariable);
     return value != nullptr && std::string(value) == "1";
 }
+
+bool testUsesDefaultLight() {
+    const char* value = std::getenv(kTestDefaultLightVariable);
+    return value != nullptr && std::string(value) == "1";
+}
+
+bool testPrintsPageLines() {
+    static const bool prints = [] {
+        const char* value = std::getenv(kTestPageLinesVariable);
+        return value != nullptr && std::string(value) == "1";
+    }();
+    return prints;
+}

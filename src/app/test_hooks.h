@@ -48,3 +48,16 @@ bool testPrintsCameraLines();
 // chunks with the single list from the same eye.
 constexpr const char* kTestDefaultStartViewVariable = "TERRAIN_TEST_DEFAULT_START_VIEW";
 bool testUsesDefaultStartView();
+
+// TERRAIN_TEST_DEFAULT_LIGHT=1: a named heightmap is lit as the default scene is (its light fixed
+// beside the eye, not the map's sun), so that a test can compare its picture with the default
+// scene's pixel for pixel.
+constexpr const char* kTestDefaultLightVariable = "TERRAIN_TEST_DEFAULT_LIGHT";
+bool testUsesDefaultLight();
+
+// TERRAIN_TEST_PAGE_LINES=1: every frame over a named map prints "pages E A W at T ms" on
+// standard output: how many of its nodes drew with their own texture page (E), with a coarser
+// page while theirs was being made (A), with the whole-map texture (W), and the toolkit's elapsed
+// time, so that a measure can follow the pages during a flight.
+constexpr const char* kTestPageLinesVariable = "TERRAIN_TEST_PAGE_LINES";
+bool testPrintsPageLines();

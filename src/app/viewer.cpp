@@ -2,6 +2,7 @@
 #include "app/viewer.h"
 
 #include "app/display_switch.h"
+#include "app/memory_budget.h"
 #include "app/out_of_memory.h"
 #include "app/test_hooks.h"
 #include "terrain/terrain_light.h"
@@ -57,10 +58,15 @@ void initScene(Viewer& viewer) {
 
         // Under the context's identity model-view matrix: the light stays fixed in eye coordinates.
         // A flight's sun is placed in the world by every frame instead.
-        if (viewer.flight.active) {
+        if (viewer.flight.active && !testUsesDefaultLight()) {
             setUpTerrainSunLight();
         } else {
             setUpTerrainLight();
+        }
+
+        if (viewer.chunked.active) {
+            making = "the texture pages";
+            startTexturePages(viewer, scene.window);
         }
 
         making = "the water";
@@ -75,6 +81,29 @@ void initScene(Viewer& viewer) {
     } catch (const std::bad_alloc&) {
         exitOutOfMemory(viewer, making);
     }
+}
+
+void startTexturePages(Viewer& viewer, int window) {
+    ChunkedTerrainState& chunked = viewer.chunked;
+    if (!chunked.pageCache) {
+        // Once per run: the pages outlive every context. The tiles are the ones the whole-map
+        // texture has just read (and reported).
+        auto generator = std::make_unique<TerrainTextureGenerator>();
+        addViewerLayers(*generator, viewer.settings.texturesFolder, false);
+        chunked.pageLayout = texturePageLayout(viewer.heightField.width, viewer.heightField.depth);
+        chunked.pageCache = std::make_unique<TexturePageCache>(chunked.pageCacheBytes, chunked.pageLayout.topLevel);
+        TexturePageOptions options;
+        options.layerHeightLow = viewer.textureSampling.layerHeightLow;
+        options.layerHeightHigh = viewer.textureSampling.layerHeightHigh;
+        chunked.pageGenerator = std::move(generator);
+        chunked.pageMaker =
+            std::make_unique<TexturePageMaker>(*chunked.pageGenerator, viewer.heightField, options,
+                                               kTexturePageMakerThreads, kTexturePagesInFlight);
+    }
+    // A window set up again keeps its context: its old page textures are deleted in it. Every
+    // other window's textures stay with their own contexts.
+    chunked.pageTextures[window].reset();
+    chunked.pageTextures[window] = std::make_unique<TexturePageTextures>();
 }
 
 void exitOutOfMemory(Viewer& viewer, const char* what) {

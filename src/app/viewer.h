@@ -9,6 +9,7 @@
 #include "app/frame_logic.h"
 #include "app/scene.h"
 #include "app/scene_settings.h"
+#include "app/terrain_pages.h"
 #include "app/window_focus.h"
 #include "terrain/chunk_cache.h"
 #include "terrain/chunked_terrain.h"
@@ -16,9 +17,14 @@
 #include "terrain/error_bound.h"
 #include "terrain/height_field.h"
 #include "texgen/synthesis.h"
+#include "texgen/texture_layers.h"
+#include "texgen/texture_page_cache.h"
+#include "texgen/texture_page_maker.h"
+#include "texgen/texture_pages_gl.h"
 #include "water/water.h"
 
 #include <cstddef>
+#include <map>
 #include <memory>
 
 // How a named heightmap's terrain is drawn: a quadtree of chunks with levels of detail
@@ -40,6 +46,19 @@ struct ChunkedTerrainState {
     // The nodes the latest frame drew and their arrays as drawn (morphed), valid until the next
     // frame; for benchmarks and tests.
     ChunkSelection lastSelection;
+
+    // The texture pages the nodes are drawn with (texture_pages.h): made on threads of their own
+    // as the frames ask for them, held in a cache of pageCacheBytes outside any context, and
+    // uploaded in each window's context as that window draws them. A node whose page is not
+    // made yet draws with its nearest made ancestor, or the whole-map texture.
+    size_t pageCacheBytes = kDefaultTextureCacheBytes;   // --texture-cache, read by the first scene set-up
+    TexturePageLayout pageLayout;
+    std::unique_ptr<TerrainTextureGenerator> pageGenerator;
+    std::unique_ptr<TexturePageCache> pageCache;
+    std::unique_ptr<TexturePageMaker> pageMaker;
+    std::map<int, std::unique_ptr<TexturePageTextures>> pageTextures;   // by window
+    int pageWindow = 0;                  // the window that drew pages last
+    PageDrawCounts lastFramePages;       // what the latest frame's nodes were drawn with
 };
 
 // Flying over a named heightmap: the frame's clip planes follow the eye, the sun stays put in the
@@ -95,6 +114,12 @@ struct Viewer {
 // ground of world (0, 0) (not for a flight, whose eye stays where it is), light, water. When any of it cannot get its memory, ends the process
 // as exitOutOfMemory does.
 void initScene(Viewer& viewer);
+
+// For a named heightmap's scene set-up, in the window's context (current): the texture pages'
+// cache and maker the first time (--texture-cache bytes, the tiles of
+// viewer.settings.texturesFolder), and the window's own page textures, replacing those of an
+// earlier set-up of the same window.
+void startTexturePages(Viewer& viewer, int window);
 
 // Leaves any game mode, prints outOfMemoryLine(what, the field's width and depth) on standard
 // error and ends the process with kExitFailure (255).

@@ -10,7 +10,7 @@ const float kLevelTints[kLevelTintCount][3] = {
 };
 
 ChunkDrawStatistics drawChunkedTerrain(const ChunkedTerrain& terrain, const ChunkSelection& selection, GLuint texture,
-                                       bool tintLevels) {
+                                       bool tintLevels, const ChunkTexturer& texturer) {
     ChunkDrawStatistics statistics;
     glColor3f(1.0f, 1.0f, 1.0f);
     if (terrain.colourMaterial) {
@@ -50,6 +50,7 @@ ChunkDrawStatistics drawChunkedTerrain(const ChunkedTerrain& terrain, const Chun
         glNormalPointer(GL_FLOAT, stride, first + terrain.normalOffset);
         glVertexPointer(3, GL_FLOAT, stride, first + terrain.positionOffset);
         if (tintLevels) glColor3fv(kLevelTints[node.level % kLevelTintCount]);
+        if (texturer) texturer(draw.node);
 
         // The surface, then the four skirts, lie one after another in the index array: each run
         // of wanted pieces is one call.

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <functional>
 
 struct ChunkDrawStatistics {
     int chunks = 0;          // nodes drawn
@@ -26,5 +27,8 @@ extern const float kLevelTints[kLevelTintCount][3];
 // bound), per-vertex colours, normals and texture coordinates. With tintLevels each node is
 // drawn in its level's tint instead of its colours, lit as a diffuse and ambient material.
 // The client array state is restored; the current colour is left white.
+// With texturer, it is called with each node's index before the node is drawn, to bind the
+// node's own texture (and texture matrix) in place of texture.
+using ChunkTexturer = std::function<void(int node)>;
 ChunkDrawStatistics drawChunkedTerrain(const ChunkedTerrain& terrain, const ChunkSelection& selection, GLuint texture,
-                                       bool tintLevels = false);
+                                       bool tintLevels = false, const ChunkTexturer& texturer = ChunkTexturer());

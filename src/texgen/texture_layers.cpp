@@ -90,7 +90,7 @@ std::string viewerTilePath(const LayerRule& rule, const std::string& texturesFol
     return texturesFolder + (rule.tilePath + folderLength);
 }
 
-void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder) {
+void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder, bool reportRefusals) {
     // Each rule loads its own image: layers 4 and 6 hold two images of the same file. The files
     // are read and decoded at the same time, each on a thread of its own (not the worker pool,
     // whose threads a forked process does not have); the layers, and the loader's lines for files
@@ -122,7 +122,7 @@ void addViewerLayers(TerrainTextureGenerator& generator, const std::string& text
         }
     }
     for (const std::string& message : messages) {
-        if (!message.empty()) std::fputs(message.c_str(), stderr);
+        if (reportRefusals && !message.empty()) std::fputs(message.c_str(), stderr);
     }
     if (outOfMemory) throw std::bad_alloc();
     for (size_t k = 0; k < count; ++k) generator.addLayer(kViewerLayerRules[k], std::move(images[k]));

@@ -96,8 +96,10 @@ private:
 std::string viewerTilePath(const LayerRule& rule, const std::string& texturesFolder);
 
 // Adds the viewer's six layers (kViewerLayerRules), in their order, with their tiles read from
-// texturesFolder (a folder path ending in '/').
-void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder = kDefaultTexturesFolder);
+// texturesFolder (a folder path ending in '/'). The loader's lines for refused tiles go to
+// standard error unless reportRefusals is false (a second load of tiles already reported).
+void addViewerLayers(TerrainTextureGenerator& generator, const std::string& texturesFolder = kDefaultTexturesFolder,
+                     bool reportRefusals = true);
 
 // Writes the three float outputs from the tile pixel (X mod sizeX, Y mod sizeY); nothing for a null tile
 // or one without pixels. Negative X or Y wrap to the non-negative remainder.

@@ -56,6 +56,17 @@ void TexturePageTextures::dropEvicted(TexturePageCache& cache) {
     }
 }
 
+void TexturePageTextures::dropUnheld(const TexturePageCache& cache) {
+    for (auto texture = names.begin(); texture != names.end();) {
+        if (cache.holds(texture->first)) {
+            ++texture;
+            continue;
+        }
+        glDeleteTextures(1, &texture->second);
+        texture = names.erase(texture);
+    }
+}
+
 PageTexture TexturePageTextures::textureFor(TexturePageCache& cache, const TexturePageKey& node) {
     PageTexture result;
     const TexturePageLookup found = cache.lookup(node);

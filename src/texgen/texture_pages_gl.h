@@ -43,6 +43,9 @@ public:
 
     // Deletes the textures of the pages the cache has evicted; call once a frame before drawing.
     void dropEvicted(TexturePageCache& cache);
+    // Deletes the textures of the pages the cache does not hold: for a context that comes back
+    // into use after another one took the cache's evictions.
+    void dropUnheld(const TexturePageCache& cache);
 
     // The texture to draw node with: the cache's lookup (the node's page, or its nearest made
     // ancestor; the node's page asked for when it is not made), uploaded now when it has no

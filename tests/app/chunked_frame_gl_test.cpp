@@ -1,7 +1,8 @@
 // The viewer's frame with a named heightmap's chunks, in an offscreen 640 x 480 context: the
 // perspective reshape sets reaches the whole map, and drawTerrain, culling with the frustum of
 // that perspective and the frame's own look-at, covers the screen as the single list does from the
-// same views while drawing only part of the map.
+// same views while drawing only part of the map; with texture pages, every chunk ends up on its own
+// page without a frame waiting, and a second context draws the pages the cache kept at once.
 #include "app/frame.h"
 #include "app/viewer.h"
 
@@ -156,6 +157,66 @@ TEST_F(ChunkedFrameGl, ChunksCoverWhatTheSingleListCoversAndCullTheRest) {
         EXPECT_EQ(viewer.chunked.lastFrame.chunks, 0) << eye.name;
         EXPECT_EQ(viewer.chunked.lastFrame.triangles, 0) << eye.name;
     }
+}
+
+// The frame's pixels, RGBA.
+std::vector<uint8_t> framePixels() {
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+bool textureMatrixIsIdentity() {
+    GLfloat matrix[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+    for (int k = 0; k < 16; ++k)
+        if (matrix[k] != (k % 5 == 0 ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+TEST_F(ChunkedFrameGl, ChunksMoveOntoTheirOwnPagesWithoutWaitingAndANewContextReusesThem) {
+    glEnable(GL_TEXTURE_2D);
+    Viewer viewer;
+    viewer.heightField = hills(801);
+    ASSERT_EQ(useChunkedTerrain(viewer, false), ChunkedTerrainStatus::Ok);
+    startTexturePages(viewer, 1);
+    reshape(viewer, kWidth, kHeight);
+    place(viewer.camera, viewer.heightField, {"start-up eye", 0.0f, kEyeHeight, 5.0f, true, 0.0f, 0.0f});
+    const Scene first{1, 0, 0, 0};
+
+    // The first frame has no page yet: every chunk on the whole-map texture.
+    drawnBackground(viewer, first);
+    const PageDrawCounts start = viewer.chunked.lastFramePages;
+    EXPECT_EQ(start.wholeMap, viewer.chunked.lastFrame.chunks);
+    EXPECT_GT(start.wholeMap, 0);
+    EXPECT_TRUE(textureMatrixIsIdentity());
+    const std::vector<uint8_t> untextured = framePixels();
+
+    // Frames go on while the makers work; once nothing more is asked for, all are exact.
+    bool settled = false;
+    for (int frame = 0; frame < 200 && !settled; ++frame) {
+        settledBackground(viewer, first);
+        viewer.chunked.pageMaker->waitUntilIdle();
+        const PageDrawCounts counts = viewer.chunked.lastFramePages;
+        settled = counts.exact == viewer.chunked.lastFrame.chunks && counts.ancestor == 0 && counts.wholeMap == 0;
+    }
+    ASSERT_TRUE(settled) << "exact " << viewer.chunked.lastFramePages.exact << " ancestor "
+                         << viewer.chunked.lastFramePages.ancestor << " whole map "
+                         << viewer.chunked.lastFramePages.wholeMap << " of " << viewer.chunked.lastFrame.chunks;
+    EXPECT_TRUE(textureMatrixIsIdentity());
+    const std::vector<uint8_t> paged = framePixels();
+    int changed = 0;
+    for (size_t k = 0; k < paged.size(); k += 4) changed += paged[k] != untextured[k] || paged[k + 1] != untextured[k + 1];
+    EXPECT_GT(changed, kWidth * kHeight / 4) << "the pages did not texture the terrain";
+
+    // A second window's scene set-up (a full-screen mode): textures of its own, the same pages,
+    // nothing made again, the same picture at its first frame.
+    const size_t held = viewer.chunked.pageCache->bytesHeld();
+    startTexturePages(viewer, 2);
+    drawnBackground(viewer, Scene{2, 0, 0, 0});
+    EXPECT_EQ(viewer.chunked.lastFramePages.exact, viewer.chunked.lastFrame.chunks);
+    EXPECT_EQ(viewer.chunked.pageCache->bytesHeld(), held);
+    EXPECT_EQ(framePixels(), paged);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ TEST(MemoryBudget, TheDriversShareGrowsWithItsThreads) {
     // Measured on 15 threads: the window and its context took 2844 MiB beyond what was mapped.
     EXPECT_GE(fifteen.addressSpace, 2844 * kMiB);
     EXPECT_LE(fifteen.addressSpace, 2844 * kMiB + 128 * kMiB);
+    // A named map's page makers add their threads' share.
+    const MemoryNeed paged = sceneMemoryStillNeeded(15, SceneStillToMake{0, false, 0, true});
+    EXPECT_EQ(paged.addressSpace - fifteen.addressSpace, kTexturePageMakerThreads * kPageMakerAddressSpacePerThread);
+    EXPECT_GT(paged.resident, fifteen.resident);
 }
 
 // The arrays still to come add to both figures alike: twelve bytes a sample of normals, and the

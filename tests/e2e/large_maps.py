@@ -58,3 +58,37 @@ def write_mountain_map(path, side, seed=1):
         for line in mountain_rows(side, seed):
             f.write(line)
     return path
+
+
+def write_mirrored_map(path, source_path, side):
+    """Writes a side x side map of copies of the square 8-bit grey uncompressed TGA at
+    source_path, every other copy flipped across each axis so that neighbours meet along their
+    common edge, and placed so that the copy around the map's centre is the source itself,
+    unflipped: drawn centred like any map, its middle block lies where the source's own samples
+    lie in the world."""
+    with open(source_path, "rb") as f:
+        data = f.read()
+    id_length, _, image_type = data[0], data[1], data[2]
+    copy, depth, bits, descriptor = struct.unpack("<HHBB", data[12:18])
+    if image_type != 3 or bits != 8 or copy != depth:
+        raise ValueError(f"{source_path}: not a square 8-bit grey uncompressed TGA")
+    first_pixel = 18 + id_length
+    rows = [data[first_pixel + r * copy:first_pixel + (r + 1) * copy] for r in range(copy)]
+    first = side // 2 - copy // 2
+
+    def fold(offset):   # offset from the middle copy's first sample -> index within a copy
+        index = offset // copy
+        within = offset - index * copy
+        return within if index % 2 == 0 else copy - 1 - within
+
+    columns = [fold(c - first) for c in range(side)]
+    folded = {}
+    with open(path, "wb") as f:
+        f.write(struct.pack("<BBBHHBHHHHBB", 0, 0, 3, 0, 0, 0, 0, 0, side, side, 8, descriptor & 0x20))
+        for row in range(side):
+            source = fold(row - first)
+            if source not in folded:
+                line = rows[source]
+                folded[source] = bytes(line[c] for c in columns)
+            f.write(folded[source])
+    return path
