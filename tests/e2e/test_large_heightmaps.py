@@ -302,8 +302,9 @@ class SceneBeyondTheAddressSpace(viewer.ViewerTestCase):
         self.assertIn("terrainScale:: ", out)   # the field loaded
         self.assertNotIn(TEXTURE_LINE, out)     # no scene set-up: no window was made
 
-        # With room for what the run takes, the check lets it through.
-        status, out, err = self.run_limited(app, needed + (384 << 20))
+        # With room for what the run takes, and for the chunk and page caches (256 MiB each by
+        # default) to fill as a flight goes on, the check lets it through.
+        status, out, err = self.run_limited(app, needed + (384 << 20) + (512 << 20))
         self.assertIn(TEXTURE_LINE, out, err)
         self.assertNotIn("out of memory", err.lower())
 
