@@ -81,6 +81,14 @@ struct ChunkIndexPattern {
     std::array<int, kChunkEdges> skirtCount{};
 };
 
+// The grid points a node of the given step keeps along a side of quads quads: every step-th
+// and the side's last.
+inline int chunkKeptCount(int quads, int step) { return (quads + step - 1) / step + 1; }
+
+// Surface triangles in the single list's strip order, then each edge's skirt, for a node of
+// quadsAcross x quadsDown quads at the given step.
+ChunkIndexPattern makeChunkIndexPattern(int quadsAcross, int quadsDown, int step);
+
 struct ChunkNode {
     int level = 0;                         // 0 for a leaf; its vertex step is 1 << level
     int column = 0, row = 0;               // its place among the nodes of its level
