@@ -124,18 +124,26 @@ TgaStatus checkTgaHeader(const TgaHeader& header) {
     return TgaStatus::Ok;
 }
 
+namespace {
+
+// Skips what lies between the header and the pixels: the ID, then (colour map type 1 only) the
+// colour map, whose entries take whole bytes; the first-entry index does not change its length.
+bool skipToPixels(TgaByteSource& source, const TgaHeader& header) {
+    uint64_t skipped = header.idLength;
+    if (header.colourMapType == 1) {
+        skipped += static_cast<uint64_t>(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u);
+    }
+    return skipBytes(source, skipped);
+}
+
+}  // namespace
+
 TgaStatus readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage& image, uint64_t maxBufferBytes) {
     // Callers check first; repeated here so no header can reach the loops below with a zero size.
     const TgaStatus headerStatus = checkTgaHeader(header);
     if (headerStatus != TgaStatus::Ok) return headerStatus;
 
-    // The ID comes first, then (colour map type 1 only) the colour map, whose entries take whole
-    // bytes; the first-entry index does not change its length.
-    uint64_t skipped = header.idLength;
-    if (header.colourMapType == 1) {
-        skipped += static_cast<uint64_t>(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u);
-    }
-    if (!skipBytes(source, skipped)) return TgaStatus::ReadError;
+    if (!skipToPixels(source, header)) return TgaStatus::ReadError;
 
     const size_t width = header.width;
     const size_t height = header.height;
@@ -184,11 +192,7 @@ TgaStatus readTgaPixels(TgaByteSource& source, const TgaHeader& header, TgaImage
 TgaStatus readTgaRows(TgaByteSource& source, const TgaHeader& header, TgaRowSink& sink) {
     const TgaStatus headerStatus = checkTgaHeader(header);
     if (headerStatus != TgaStatus::Ok) return headerStatus;
-    uint64_t skipped = header.idLength;
-    if (header.colourMapType == 1) {
-        skipped += static_cast<uint64_t>(header.colourMapLength) * ((header.colourMapEntrySize + 7u) / 8u);
-    }
-    if (!skipBytes(source, skipped)) return TgaStatus::ReadError;
+    if (!skipToPixels(source, header)) return TgaStatus::ReadError;
 
     const size_t width = header.width;
     const size_t height = header.height;
