@@ -73,7 +73,7 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
         std::vector<uint32_t>& columns = plan.tileColumnOffset[index];
         columns.resize(size);
         for (int j = 0; j < size; ++j)
-            columns[j] = uint32_t(wrapTileIndex(truncateCoordinate(tileX[j]), tile->sizeX)) * 3u;
+            columns[j] = uint32_t(tileIndexAt(tileX[j], sampling.tileShiftX, tile->sizeX)) * 3u;
 
         std::vector<uint32_t> base(size / 8);
         std::vector<int32_t> lanes(size);
@@ -85,7 +85,7 @@ GenerationPlan makePlan(const TerrainTextureGenerator& generator, const HeightFi
             const int64_t distance = int64_t(truncateCoordinate(tileX[j])) - first;
             if (distance < 0 || distance > 7) fits = false;
             lanes[j] = int32_t(distance);
-            if (j % 8 == 0) base[j / 8] = uint32_t(wrapTileIndex(int(first), tile->sizeX));
+            if (j % 8 == 0) base[j / 8] = uint32_t(tileIndexAt(tileX[j], sampling.tileShiftX, tile->sizeX));
         }
         plan.tileGroupBase.resize(plan.layers.size());
         plan.tileGroupLanes.resize(plan.layers.size());

@@ -2,6 +2,7 @@
 #include "texgen/height_sampling.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 bool fieldUsable(const HeightField& field) {
@@ -60,6 +61,12 @@ int wrapTileIndex(int value, int count) {
     int wrapped = value % count;
     if (wrapped < 0) wrapped += count;
     return wrapped;
+}
+
+int tileIndexAt(float coordinate, int shift, int count) {
+    int64_t wrapped = (int64_t(truncateCoordinate(coordinate)) + shift) % count;
+    if (wrapped < 0) wrapped += count;
+    return int(wrapped);
 }
 
 float sampleHeightWrapped(const HeightField& field, float x, float y) {

@@ -58,6 +58,10 @@ int truncateCoordinate(float value);
 // value mod count in 0..count-1, count > 0: a tile column or row.
 int wrapTileIndex(int value, int count);
 
+// The tile column (or row) that a read at coordinate takes: its truncation plus shift, wrapped
+// round count > 0, without overflow for any coordinate and shift.
+int tileIndexAt(float coordinate, int shift, int count);
+
 // Height of the field at sample position (x, y) in grid units (x along columns, y along rows),
 // wrapped at the edges for any index, bilinear, a quarter of the interpolated height (0..10 for
 // heights of 0..40). 0 for a field without samples.

@@ -56,6 +56,10 @@ struct TextureSampling {
     // texture pages of the coarser levels step their tiles with their field.
     float tileStepX = 0.25f;
     float tileStepY = 0.25f;
+    // Tile pixels added to every tile read's truncated column and row before it wraps round the
+    // tile: where the tile pattern starts on the map. 0 for the viewer's texture.
+    int tileShiftX = 0;
+    int tileShiftY = 0;
     // The drawn heights that the layer rules' 0 and 40 stand for. The rules were made for a field
     // of 0..40; for a field drawn over another range (elevation data at true scale) each height
     // band, fade and orientation shift is moved and stretched onto that range, so the bands fall

@@ -73,9 +73,13 @@ void synthesizeRectangle(uint8_t* out, size_t rowStride, const TerrainTextureGen
     if (bandsDone.load() != bands) throw std::bad_alloc();
 }
 
-TextureSampling samplingWithHeights(TextureSampling sampling, const TexturePageOptions& options) {
+// The sampling with the options' height range and the tiles fixed to the world for the field.
+TextureSampling pageSampling(TextureSampling sampling, const HeightField& field, const TexturePageOptions& options) {
     sampling.layerHeightLow = options.layerHeightLow;
     sampling.layerHeightHigh = options.layerHeightHigh;
+    const TileShift shift = worldTileShift(field.width, field.depth);
+    sampling.tileShiftX = shift.columns;
+    sampling.tileShiftY = shift.rows;
     return sampling;
 }
 
@@ -100,6 +104,11 @@ TexturePageLayout texturePageLayout(int width, int depth) {
     layout.depth = depth;
     while (layout.pageColumns(layout.topLevel) > 1 || layout.pageRows(layout.topLevel) > 1) ++layout.topLevel;
     return layout;
+}
+
+TileShift worldTileShift(int width, int depth) {
+    constexpr int defaultHalfSide = kDefaultMapSide / 2;
+    return {defaultHalfSide - width / 2, defaultHalfSide - depth / 2};
 }
 
 TextureSampling texturePageSampling(const TexturePageKey& key) {
@@ -127,7 +136,7 @@ bool synthesizeTexturePage(uint8_t* out, const TerrainTextureGenerator& generato
     if (key.x < -1 || key.y < -1 || key.x > layout.pageColumns(key.level) || key.y > layout.pageRows(key.level))
         return false;
     synthesizeRectangle(out, size_t(kTexturePageSide) * 3u, generator, field,
-                        samplingWithHeights(texturePageSampling(key), options), kTexturePageSide, kTexturePageSide,
+                        pageSampling(texturePageSampling(key), field, options), kTexturePageSide, kTexturePageSide,
                         options);
     return true;
 }
@@ -146,7 +155,7 @@ bool synthesizeFullDensityRegion(uint8_t* out, const TerrainTextureGenerator& ge
     TextureSampling sampling;
     sampling.originX = float(firstColumn) * 0.25f;
     sampling.originY = float(firstRow) * 0.25f;
-    synthesizeRectangle(out, size_t(columns) * 3u, generator, field, samplingWithHeights(sampling, options), columns,
+    synthesizeRectangle(out, size_t(columns) * 3u, generator, field, pageSampling(sampling, field, options), columns,
                         rows, options);
     return true;
 }

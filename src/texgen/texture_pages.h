@@ -3,8 +3,11 @@
 // made a page at a time on demand. No GL: the upload is texture_pages_gl's.
 //
 // Texel (j, i) of level 0 takes the field at sample position (j / 4, i / 4), with the texel
-// normal's neighbours a quarter sample away and the tiles at the same position: for a 256 x 256
-// map level 0 is exactly the default scene's texture. Drawn, texel j covers samples j / 4 to
+// normal's neighbours a quarter sample away and the tiles at the same position, moved by the
+// map's world tile shift: every map is drawn centred on the origin, and its tiles lie on the
+// ground where the default scene's lie, so a map holding the default heightmap in its middle
+// shows it exactly as the default scene does. For a 256 x 256 map the shift is 0 and level 0 is
+// exactly the default scene's texture. Drawn, texel j covers samples j / 4 to
 // (j + 1) / 4, as the default texture's 1024 texels cover the default map's 256 samples.
 //
 // Level k has one texel per 2^k x 2^k texels of level 0. Its texel (j, i) is the same rule
@@ -86,6 +89,18 @@ struct TexturePageLayout {
 // The layout of a width x depth map; sides outside 1 .. kLargestPagedMapSide give a layout that
 // contains no page.
 TexturePageLayout texturePageLayout(int width, int depth);
+
+// Samples per side of the default heightmap, whose texture the tiles of every map line up with.
+constexpr int kDefaultMapSide = 256;
+
+// Tile pixels added to a map's tile reads, columns and rows, so that its tiles lie in the world
+// where the default map's do: a map's column c is drawn at x = c - width / 2, the default map's at
+// c - 128, so the shift is 128 - width / 2 (halves truncated), and the same for rows. 0 for 256.
+struct TileShift {
+    int columns = 0;
+    int rows = 0;
+};
+TileShift worldTileShift(int width, int depth);
 
 // Where a page's texel (0, 0), the corner of its border, takes its samples, with the level's steps:
 // the sampling the page's rows and columns are synthesised with.

@@ -9,9 +9,10 @@
   texture (the TERRAIN_TEST_PAGE_LINES hook) have given way to every chunk on its own page.
 - The same in a full-screen mode's new context (F1), and back in the window (F4).
 
-The map's side puts the middle copy on a whole number of tiles from the map's first sample, as
-the default map's own samples are, so that the tiles line up too: 4352 samples (the default
-map's 256 at 2048), or 768 in the sanitizer build."""
+The map is 4096 samples a side, its middle copy at sample 1920, half a tile from a whole number
+of tiles: the tiles line up with the default scene's only because every map's tiles lie in the
+world where the default map's do. 512 in the sanitizer build (its middle copy at 128, half a tile
+off too)."""
 
 import os
 import time
@@ -83,11 +84,12 @@ class SamePictureAsTheDefaultScene(viewer.ViewerTestCase):
         except AssertionError:
             self.fail("%s: mean RGB difference %s, more than %.1f%s"
                       % (what, ["%.2f" % d for d in seen[-5:]], MOST_DIFFERENCE, app.diagnostics()))
+        print("%s: mean RGB difference %.2f" % (what, seen[-1]))
         return seen
 
     def test_pages_give_the_default_scenes_picture_in_the_window_and_in_full_screen(self):
         reference = self.default_frame()
-        side = 768 if viewer.sanitized_build() else 4352
+        side = 512 if viewer.sanitized_build() else 4096
         app = viewer.Viewer(self.server, name="pages-mirrored", args=[MAP_NAME, "--max-pixel-error", "1"],
                             env={"TERRAIN_TEST_CLEAR_COLOUR": CLEAR_COLOUR, "TERRAIN_TEST_DEFAULT_START_VIEW": "1",
                                  "TERRAIN_TEST_DEFAULT_LIGHT": "1", "TERRAIN_TEST_PAGE_LINES": "1"})

@@ -27,8 +27,8 @@ float sampleHeight(const HeightField& field, float x, float y) {
 float radians(float degrees) { return static_cast<float>(degrees * 3.14159256 / 180); }
 
 void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, float& blue) {
-    const int column = X % tile.sizeX;
-    const int row = Y % tile.sizeY;
+    const int column = (X % tile.sizeX + tile.sizeX) % tile.sizeX;
+    const int row = (Y % tile.sizeY + tile.sizeY) % tile.sizeY;
     const uint8_t* pixel = &tile.data[(row * tile.sizeX + column) * 3];
     red = pixel[0] / 255.0f;
     green = pixel[1] / 255.0f;
@@ -36,7 +36,7 @@ void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, floa
 }
 
 uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
-                      const Vec3& light) {
+               const Vec3& light, int tileShiftX, int tileShiftY) {
     struct Sample {
         float weight, red, green, blue;
     };
@@ -77,7 +77,8 @@ uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3
         if (ny < cMin) weight = weight * (1 - (cMin - ny) / w);
         Sample sample{weight, layer.red, layer.green, layer.blue};
         if (layer.tile != nullptr)
-            readTile(*layer.tile, static_cast<int>(x), static_cast<int>(y), sample.red, sample.green, sample.blue);
+            readTile(*layer.tile, static_cast<int>(x) + tileShiftX, static_cast<int>(y) + tileShiftY, sample.red,
+                     sample.green, sample.blue);
         for (size_t k = count; k > 0; --k) list[k] = list[k - 1];   // to the front of the list
         list[0] = sample;
         ++count;
@@ -107,13 +108,13 @@ uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3
 }
 
 // Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B.
-uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX,
-                      float originY, int i, int j, const Vec3& light) {
-    return texel(layers, field, originX, originY, 0.25f, 0.25f, i, j, light);
+uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
+               int i, int j, const Vec3& light, int tileShiftX, int tileShiftY) {
+    return texel(layers, field, originX, originY, 0.25f, 0.25f, i, j, light, tileShiftX, tileShiftY);
 }
 
 uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
-               float stepX, float stepY, int i, int j, const Vec3& light) {
+               float stepX, float stepY, int i, int j, const Vec3& light, int tileShiftX, int tileShiftY) {
     const float x = j * stepX + originX;
     const float y = i * stepY + originY;
     const float h = sampleHeight(field, x, y);
@@ -126,7 +127,7 @@ uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field
     Vec3 n = cross(rowTangent, columnTangent);
     n.normalizeByReciprocal();
     // The tiles keep the quarter step whatever the field's steps.
-    return shade(layers, h, n, j * 0.25f + originX, i * 0.25f + originY, light);
+    return shade(layers, h, n, j * 0.25f + originX, i * 0.25f + originY, light, tileShiftX, tileShiftY);
 }
 
 }  // namespace literal

@@ -22,22 +22,25 @@ float sampleHeight(const HeightField& field, float x, float y);
 // Degrees to radians with the rule's pi, 3.14159256.
 float radians(float degrees);
 
-// The tile pixel at (X mod sizeX, Y mod sizeY) as three floats on 0..1.
+// The tile pixel at (X mod sizeX, Y mod sizeY), taken round to 0..size - 1, as three floats on 0..1.
 void readTile(const RgbImage& tile, int X, int Y, float& red, float& green, float& blue);
 
-// Colour of one texel, R + 256 G + 65536 B.
+// Colour of one texel, R + 256 G + 65536 B; the tiles read at (int(x) + tileShiftX,
+// int(y) + tileShiftY).
 uint32_t shade(const std::vector<TextureLayer>& layers, float height, const Vec3& n, float x, float y,
-               const Vec3& light);
+               const Vec3& light, int tileShiftX = 0, int tileShiftY = 0);
 
-// Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B.
+// Texel (i, j) of the generation over field from origin (originX, originY), as R + 256 G + 65536 B,
+// the tiles shifted as shade shifts them.
 uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
-               int i, int j, const Vec3& light);
+               int i, int j, const Vec3& light, int tileShiftX = 0, int tileShiftY = 0);
 
 // The same with the field sampled every stepX along its columns and stepY along its rows, at
 // x = originX + j stepX, y = originY + i stepY, the texel normal's neighbours one step away and its
 // tangents (0, hU - hD, 2 stepY) and (2 stepX, hL - hR, 0); the tiles still at
-// (originX + j / 4, originY + i / 4). The heights may be any floats (a 16-bit map's included).
+// (originX + j / 4, originY + i / 4), shifted as shade shifts them. The heights may be any floats
+// (a 16-bit map's included).
 uint32_t texel(const std::vector<TextureLayer>& layers, const HeightField& field, float originX, float originY,
-               float stepX, float stepY, int i, int j, const Vec3& light);
+               float stepX, float stepY, int i, int j, const Vec3& light, int tileShiftX = 0, int tileShiftY = 0);
 
 }  // namespace literal

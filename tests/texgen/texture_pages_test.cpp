@@ -32,9 +32,19 @@ uint32_t texelOf(const uint8_t* bytes, int rowTexels, int row, int column) {
     return texel[0] + 256u * texel[1] + 65536u * texel[2];
 }
 
+// The tiles of a map lie in the world where the default 256 x 256 map's lie: a map drawn centred
+// has column c at x = c - width / 2, the default map's at c - 128.
+int tileShift(int side) { return 128 - side / 2; }
+
+// Level-0 texel (j, i) of the field: the literal rule with the field's tile shift.
+uint32_t levelZeroTexel(const TerrainTextureGenerator& generator, const HeightField& field, int i, int j) {
+    return literal::texel(generator.layers(), field, 0, 0, i, j, kTextureLightDirection, tileShift(field.width),
+                          tileShift(field.depth));
+}
+
 // The level's texel (j, i) written out: the rule at the level's step, at the centre of the level-0
 // texels it stands for, the tiles read at the same position (wrapped, as the pages past the near
-// edges read them).
+// edges read them) and shifted as level 0's.
 uint32_t levelTexel(const TerrainTextureGenerator& generator, const HeightField& field, int level, int i, int j) {
     const float scale = float(1 << level);
     const float step = scale / 4;
@@ -54,7 +64,8 @@ uint32_t levelTexel(const TerrainTextureGenerator& generator, const HeightField&
         const int truncated = static_cast<int>(value);
         return float(truncated < 0 ? truncated + 64 * 1024 : truncated);
     };
-    return literal::shade(generator.layers(), h, n, tileCoordinate(x), tileCoordinate(y), kTextureLightDirection);
+    return literal::shade(generator.layers(), h, n, tileCoordinate(x), tileCoordinate(y), kTextureLightDirection,
+                          tileShift(field.width), tileShift(field.depth));
 }
 
 // Page texels that differ from the level's rule, and the first of them.
@@ -108,6 +119,30 @@ TEST(TexturePages, LevelZeroOfTheDefaultSizeIsTheDefaultTexture) {
         }
 }
 
+// A bigger map holding the default-sized field in its middle, the field's copies around it, shows
+// that field as the default texture does, tiles included: its tiles start where the default map's
+// start in the world, here half a 64-pixel tile from the map's first sample.
+TEST(TexturePages, MiddleOfABiggerMapIsTheDefaultTexture) {
+    TerrainTextureGenerator generator;
+    test_support::addViewerLikeLayers(generator, 64, 64);
+    const HeightField middle = mountainField(256, 256);
+    const TextureBytes whole = test_support::synthesized(generator, middle);
+
+    const int side = 320, first = side / 2 - 128;   // the middle copy starts at sample 32
+    HeightField field;
+    field.width = side;
+    field.depth = side;
+    field.heights.resize(size_t(side) * side);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            field.heights[size_t(r) * side + c] =
+                middle.heights[size_t((r - first + 256) % 256) * 256 + size_t((c - first + 256) % 256)];
+    std::vector<uint8_t> region(kTerrainTextureBytes);
+    ASSERT_TRUE(synthesizeFullDensityRegion(region.data(), generator, field, first * kTexelsPerSample,
+                                            first * kTexelsPerSample, kTerrainTextureSize, kTerrainTextureSize));
+    EXPECT_EQ(std::memcmp(region.data(), whole.data(), kTerrainTextureBytes), 0);
+}
+
 // A map whose sides are no multiple of a page: pages at the near corner, along each edge, inside
 // and at the far corner (which reaches past the map), every texel border included, against the
 // literal rule, made on one thread and on many, with the fastest and the scalar kernel.
@@ -116,9 +151,7 @@ TEST(TexturePages, LevelZeroTexelsAreTheLiteralRuleAtEveryPageForAnyThreadCount)
     test_support::addViewerLikeLayers(generator, 32, 64);
     const HeightField field = mountainField(150, 90);   // 600 x 360 texels: 3 x 2 pages
     const TexturePageKey keys[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 0, 1}, {0, 2, 1}, {0, 1, 1}};
-    const auto rule = [&](int i, int j) {
-        return literal::texel(generator.layers(), field, 0, 0, i, j, kTextureLightDirection);
-    };
+    const auto rule = [&](int i, int j) { return levelZeroTexel(generator, field, i, j); };
     for (const TexturePageKey& key : keys) {
         const std::vector<uint8_t> single = page(generator, field, key, 1);
         const Mismatches mismatches = compareToRule(single, key, rule);
