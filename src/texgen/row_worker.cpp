@@ -98,7 +98,8 @@ void RowWorker::shadeRow(int i, const Vec3& light, uint8_t* out) {
     for (size_t index = 0; index < plan.layers.size(); ++index) {
         const RgbImage* tile = plan.layers[index].tile;
         if (tile != nullptr)
-            rowOffsets[index] = size_t(tileIndexAt(tileY, plan.sampling.tileShiftY, tile->sizeY)) * size_t(tile->sizeX) * 3u;
+            rowOffsets[index] =
+                size_t(tileIndexAt(tileY, plan.sampling.tileShiftY, tile->sizeY)) * size_t(tile->sizeX) * 3u;
     }
     switch (kernel) {
     case RowKernel::Avx2:
