@@ -26,15 +26,24 @@ stage() {  # stage NAME COMMAND...: runs one stage, records its time and result
   return $status
 }
 
-run_ctest() {  # run_ctest BUILD_DIR
+run_ctest() {  # run_ctest BUILD_DIR [CTEST OPTIONS...]
+  local dir=$1
+  shift
   # The end-to-end tests must be there: a configure that lost them would pass.
-  if ! ctest --test-dir "$1" -N -L e2e | grep -Eq 'Total Tests: [1-9]'; then
-    echo "no end-to-end tests registered in $1" >&2
+  if ! ctest --test-dir "$dir" -N -L e2e | grep -Eq 'Total Tests: [1-9]'; then
+    echo "no end-to-end tests registered in $dir" >&2
     return 1
   fi
   python3 tests/e2e/xserver.py -- \
-    ctest --test-dir "$1" --output-on-failure -j"$jobs" --timeout 1200
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 1200 "$@"
 }
+
+# LeakSanitizer's tracer, which stops every thread for the check at exit, now and then crashes
+# itself ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error") after the
+# program has done its work and found nothing: a fault of the runtime, not a leak. When the
+# sanitized run failed and its output shows that crash, the failed tests run once more, named on
+# the log; any other failure, and any failure again, fails the stage.
+tracer_crash="LeakSanitizer has encountered a fatal error"
 
 sanitized_ctest() {
   (
@@ -42,7 +51,13 @@ sanitized_ctest() {
       # shellcheck source=/dev/null
       source scripts/sanitizer-env.sh
     fi
-    run_ctest build-asan
+    log=build-asan/ctest-output.log
+    run_ctest build-asan --output-log "$log" && exit 0
+    status=$?
+    grep -q "$tracer_crash" "$log" || exit $status
+    echo "==== the sanitizer's leak-check tracer crashed; the failed tests once more:"
+    cat build-asan/Testing/Temporary/LastTestsFailed.log 2>/dev/null
+    run_ctest build-asan --rerun-failed
   )
 }
 
