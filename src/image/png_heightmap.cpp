@@ -1,9 +1,11 @@
-// PNG heightmap decoding with libpng's sequential reader over a buffer in memory.
+// PNG heightmap decoding with libpng's sequential reader, over a buffer in memory or a stream; the
+// pixels become heights in png_pixels.
 // libpng reports errors by longjmp. The setjmp frames live in two small functions (the header
 // phase and the pixel phase) whose locals are all trivially destructible, and the callbacks libpng
 // calls have no objects with destructors either, so no jump ever skips a destructor. What owns
 // memory (the pixel buffer, the result) lives in decodePngHeightmap, outside the jumps' reach.
 #include "image/png_heightmap.h"
+#include "image/png_pixels.h"
 
 #include <png.h>
 
@@ -40,19 +42,6 @@ constexpr png_alloc_size_t kMaxChunkBytes = 8000000;
 
 uint32_t bigEndian32(const uint8_t* bytes) {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
-
-// Channels per pixel of a colour type as stored (a palette index counts as one), or 0 for a
-// colour type PNG does not define.
-int storedChannels(int colourType) {
-    switch (colourType) {
-        case PNG_COLOR_TYPE_GRAY: return 1;
-        case PNG_COLOR_TYPE_RGB: return 3;
-        case PNG_COLOR_TYPE_PALETTE: return 1;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-        default: return 0;
-    }
 }
 
 bool validBitDepth(int colourType, int bitDepth) {
@@ -110,7 +99,7 @@ HeightmapStatus checkHeaderBytes(const uint8_t* bytes, size_t size, uint64_t max
 }
 
 // Everything the libpng callbacks and the two phases share. Trivially destructible on purpose.
-struct ReadContext {
+struct ReadContext : PngPixelLayout {
     // The file's bytes: in memory, or read from stream as the decoder goes.
     const uint8_t* bytes = nullptr;
     std::FILE* stream = nullptr;
@@ -126,16 +115,9 @@ struct ReadContext {
     uint64_t imageDataRead = 0;
     uint64_t imageDataLimit = UINT64_MAX;   // imageDataRead beyond this is surplus
 
-    // Filled by the header phase.
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colourType = 0;
+    // Filled by the header phase, with the picture's layout.
     size_t rowBytes = 0;  // after the transforms: one byte per sample below 8 bits, big-endian pairs at 16
     int passes = 1;       // 7 for an interlaced file
-    png_color palette[256] = {};
-    int paletteSize = 0;
-    png_byte paletteAlpha[256] = {};  // tRNS alpha per palette index; 255 past the tRNS entries
 };
 
 // Adds the IDAT data bytes among the bytes [from, to) of the file, just read into data, to the
@@ -255,8 +237,6 @@ bool readPixelPhase(png_structp png, ReadContext& context, uint8_t* pixels) {
     return true;
 }
 
-void convertRow(const ReadContext& context, const uint8_t* pixels, size_t count, float* heights);
-
 // Pixel phase for a picture read a row at a time (neither interlaced, nor a palette, nor alpha):
 // each row decoded into row, then turned into its heights, the picture's last row the field's row
 // 0, and on to IEND as readPixelPhase. False when libpng raised an error.
@@ -300,106 +280,12 @@ private:
     png_infop info_ = nullptr;
 };
 
-// Grey level of an RGB pixel, as the 24-bit TGA map's conversion: double precision in this
-// order, truncated toward zero. Below 2^16 for 16-bit samples, below 256 for 8-bit ones.
-int greyLevel(double red, double green, double blue) {
-    const double level = (0.3 * red + 0.59 * green) + 0.11 * blue;
-    return static_cast<int>(level);
-}
-
-float unitValue(double sample, double maximum) { return static_cast<float>(sample / maximum); }
-
-// Sample n of pixel i of rows packed as libpng delivers them (16-bit samples big-endian).
-unsigned storedSample(const uint8_t* data, size_t channels, bool sixteenBits, size_t i, size_t n) {
-    const size_t index = i * channels + n;
-    return sixteenBits ? (unsigned(data[2 * index]) << 8) | unsigned(data[2 * index + 1]) : unsigned(data[index]);
-}
-
-// The heights of count pixels of a picture that is no palette, any alpha ignored: the grey sample,
-// or the grey level of R, G, B, over the largest sample. Allocates nothing.
-void convertRow(const ReadContext& context, const uint8_t* pixels, size_t count, float* heights) {
-    const size_t channels = size_t(storedChannels(context.colourType));
-    const bool sixteenBits = context.bitDepth == 16;
-    const bool hasColour = (context.colourType & PNG_COLOR_MASK_COLOR) != 0;
-    const double maximum = double((1u << context.bitDepth) - 1u);
-    for (size_t i = 0; i < count; ++i) {
-        if (hasColour) {
-            heights[i] = unitValue(greyLevel(storedSample(pixels, channels, sixteenBits, i, 0),
-                                             storedSample(pixels, channels, sixteenBits, i, 1),
-                                             storedSample(pixels, channels, sixteenBits, i, 2)),
-                                   maximum);
-        } else {
-            heights[i] = unitValue(storedSample(pixels, channels, sixteenBits, i, 0), maximum);
-        }
-    }
-}
-
 // Whether the rows can be turned into heights as they come: no later row or pass can change how
 // an earlier one is read (an alpha that varies somewhere, a palette index checked against the
 // palette) or add to it (Adam7 passes).
 bool readsRowByRow(const ReadContext& context) {
     return context.passes == 1 &&
            (context.colourType == PNG_COLOR_TYPE_GRAY || context.colourType == PNG_COLOR_TYPE_RGB);
-}
-
-// Turns the decoded rows (bottom row first) into heights and colours. May throw std::bad_alloc.
-HeightmapStatus makeHeights(const ReadContext& context, const std::vector<uint8_t>& pixels, DecodedHeightmap& out) {
-    const size_t count = size_t(context.width) * size_t(context.height);
-    out.width = static_cast<int32_t>(context.width);
-    out.depth = static_cast<int32_t>(context.height);
-    out.heights.assign(count, 0.0f);
-
-    if (context.colourType == PNG_COLOR_TYPE_PALETTE) {
-        // Indices are one byte each after unpacking; palette colours and alphas are 8-bit.
-        const double maximum = 255.0;
-        for (size_t i = 0; i < count; ++i) {
-            if (pixels[i] >= context.paletteSize) return HeightmapStatus::Corrupt;
-        }
-        const png_byte firstAlpha = context.paletteAlpha[pixels[0]];
-        bool alphaVaries = false;
-        for (size_t i = 1; i < count && !alphaVaries; ++i) alphaVaries = context.paletteAlpha[pixels[i]] != firstAlpha;
-        if (alphaVaries) out.colours.assign(count * 3, 0.0f);
-        for (size_t i = 0; i < count; ++i) {
-            const png_color& colour = context.palette[pixels[i]];
-            if (alphaVaries) {
-                out.heights[i] = unitValue(context.paletteAlpha[pixels[i]], maximum);
-                out.colours[3 * i] = unitValue(colour.red, maximum);
-                out.colours[3 * i + 1] = unitValue(colour.green, maximum);
-                out.colours[3 * i + 2] = unitValue(colour.blue, maximum);
-            } else {
-                out.heights[i] = unitValue(greyLevel(colour.red, colour.green, colour.blue), maximum);
-            }
-        }
-        return HeightmapStatus::Ok;
-    }
-
-    const size_t channels = size_t(storedChannels(context.colourType));
-    const bool sixteenBits = context.bitDepth == 16;
-    const bool hasColour = (context.colourType & PNG_COLOR_MASK_COLOR) != 0;
-    const bool hasAlpha = (context.colourType & PNG_COLOR_MASK_ALPHA) != 0;
-    const double maximum = double((1u << context.bitDepth) - 1u);
-    const uint8_t* data = pixels.data();
-    // Sample n of pixel i; rows follow one another with no gap (rowBytes is width x channels x 1 or 2).
-    auto sample = [data, channels, sixteenBits](size_t i, size_t n) -> unsigned {
-        return storedSample(data, channels, sixteenBits, i, n);
-    };
-
-    bool alphaVaries = false;
-    if (hasAlpha) {
-        const unsigned firstAlpha = sample(0, channels - 1);
-        for (size_t i = 1; i < count && !alphaVaries; ++i) alphaVaries = sample(i, channels - 1) != firstAlpha;
-    }
-    if (!alphaVaries) {
-        convertRow(context, data, count, out.heights.data());
-        return HeightmapStatus::Ok;
-    }
-
-    out.colours.assign(count * 3, 0.0f);
-    for (size_t i = 0; i < count; ++i) {
-        out.heights[i] = unitValue(sample(i, channels - 1), maximum);
-        for (size_t n = 0; n < 3; ++n) out.colours[3 * i + n] = unitValue(sample(i, hasColour ? n : 0), maximum);
-    }
-    return HeightmapStatus::Ok;
 }
 
 }  // namespace
