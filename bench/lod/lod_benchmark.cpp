@@ -30,6 +30,7 @@
 #include "app/viewer.h"
 #include "image/tga_writer.h"
 #include "make-default-data/noise.h"
+#include "support/drawn_surface.h"
 #include "support/offscreen_framebuffer.h"
 #include "support/offscreen_gl.h"
 #include "parallel/worker_pool.h"
@@ -502,94 +503,17 @@ void settle(Viewer& viewer, const Scene& scene) {
 
 // ---- The largest vertex jump between two frames -------------------------------------------
 
-// What a frame drew: its view, and for each drawn node the heights of its grid points as drawn.
-struct DrawnSurface {
-    ViewParameters view;
-    std::unordered_map<int, std::vector<float>> heights;   // by node
-    std::vector<int> leafNode;                               // the drawn node over each leaf, or -1
-};
-
 DrawnSurface recordSurface(const Viewer& viewer, const ViewParameters& view) {
     const ChunkedTerrain& terrain = viewer.chunked.terrain;
-    DrawnSurface surface;
-    surface.view = view;
-    surface.leafNode.assign(size_t(terrain.levelColumns[0]) * size_t(terrain.levelRows[0]), -1);
+    DrawnSurface surface = emptyDrawnSurface(terrain, view);
     for (const ChunkDraw& draw : viewer.chunked.lastSelection.draws) {
-        const ChunkNode& node = terrain.nodes[size_t(draw.node)];
-        const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
-        std::vector<float>& heights = surface.heights[draw.node];
+        const ChunkIndexPattern& pattern = terrain.patterns[size_t(terrain.nodes[size_t(draw.node)].pattern)];
+        std::vector<float> heights;
         for (int k = 0; k < pattern.columns * pattern.rows; ++k)
             heights.push_back(draw.vertices->vertices[size_t(k) * size_t(terrain.floatsPerVertex) + size_t(terrain.positionOffset) + 1]);
-        const int quads = terrain.chunkQuads;
-        for (int row = node.firstRow / quads; row <= (node.lastRow - 1) / quads; ++row)
-            for (int column = node.firstColumn / quads; column <= (node.lastColumn - 1) / quads; ++column)
-                surface.leafNode[size_t(row) * size_t(terrain.levelColumns[0]) + size_t(column)] = draw.node;
+        addDrawnNode(terrain, surface, draw.node, std::move(heights));
     }
     return surface;
-}
-
-// The drawn height at grid point (column, row), or NAN where nothing was drawn: the node's
-// triangles between its kept points, as the strips split each cell.
-double drawnHeight(const ChunkedTerrain& terrain, const DrawnSurface& surface, int column, int row) {
-    const int quads = terrain.chunkQuads;
-    const int leafColumn = std::min(column / quads, terrain.levelColumns[0] - 1), leafRow = std::min(row / quads, terrain.levelRows[0] - 1);
-    const int index = surface.leafNode[size_t(leafRow) * size_t(terrain.levelColumns[0]) + size_t(leafColumn)];
-    if (index < 0) return NAN;
-    const ChunkNode& node = terrain.nodes[size_t(index)];
-    const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
-    const std::vector<float>& heights = surface.heights.at(index);
-    const int step = 1 << node.level;
-    auto cell = [step](int p, int first, int last, int count, int& k, double& f) {
-        k = std::min((p - first) / step, count - 2);
-        const int low = first + k * step, high = std::min(low + step, last);
-        f = double(p - low) / double(high - low);
-    };
-    int i = 0, j = 0;
-    double u = 0.0, v = 0.0;
-    cell(column, node.firstColumn, node.lastColumn, pattern.columns, i, u);
-    cell(row, node.firstRow, node.lastRow, pattern.rows, j, v);
-    auto at = [&](int a, int b) { return double(heights[size_t(b) * size_t(pattern.columns) + size_t(a)]); };
-    const double b = at(i, j), d = at(i + 1, j), a = at(i, j + 1), c = at(i + 1, j + 1);
-    if (v >= u) return b + u * (c - a) + v * (a - b);
-    return b + u * (d - b) + v * (c - d);
-}
-
-// The largest distance in pixels, with the later frame's camera, between the two frames' drawn
-// surfaces at the grid points either drew as vertices, where both drew and the later one sees.
-double largestJump(const ChunkedTerrain& terrain, const DrawnSurface& before, const DrawnSurface& after) {
-    const ViewParameters& view = after.view;
-    const Matrix4 matrix = multiplyMatrices(perspectiveMatrix(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane),
-                                            lookAtMatrix(view.eyeX, view.eyeY, view.eyeZ, view.targetX, view.targetY,
-                                                         view.targetZ, view.upX, view.upY, view.upZ));
-    auto project = [&](double x, double y, double z, double& px, double& py) {
-        double clip[4];
-        for (int r = 0; r < 4; ++r) clip[r] = matrix.at(r, 0) * x + matrix.at(r, 1) * y + matrix.at(r, 2) * z + matrix.at(r, 3);
-        if (clip[3] <= view.nearPlane) return false;
-        px = clip[0] / clip[3] * gFrameWidth / 2.0;
-        py = clip[1] / clip[3] * gFrameHeight / 2.0;
-        return std::fabs(px) <= gFrameWidth / 2.0 && std::fabs(py) <= gFrameHeight / 2.0;
-    };
-    double largest = 0.0;
-    for (const DrawnSurface* frame : {&before, &after}) {
-        for (const auto& entry : frame->heights) {
-            const ChunkNode& node = terrain.nodes[size_t(entry.first)];
-            const int step = 1 << node.level;
-            for (int row = node.firstRow;; row = std::min(row + step, node.lastRow)) {
-                for (int column = node.firstColumn;; column = std::min(column + step, node.lastColumn)) {
-                    const double first = drawnHeight(terrain, before, column, row), second = drawnHeight(terrain, after, column, row);
-                    if (!std::isnan(first) && !std::isnan(second) && first != second) {
-                        const double x = (static_cast<float>(column) + terrain.left), z = (terrain.top - static_cast<float>(row));
-                        double ax = 0, ay = 0, bx = 0, by = 0;
-                        if (project(x, first, z, ax, ay) && project(x, second, z, bx, by))
-                            largest = std::max(largest, std::hypot(ax - bx, ay - by));
-                    }
-                    if (column == node.lastColumn) break;
-                }
-                if (row == node.lastRow) break;
-            }
-        }
-    }
-    return largest;
 }
 
 // Low over the middle of the south edge, flying north across the map at the default speed, a
@@ -612,7 +536,7 @@ Rate flyAcross(Viewer& viewer, const Scene& scene, int frames) {
         drawing += secondsSince(start);
         const DrawnSurface current =
             recordSurface(viewer, frameView(viewer.camera, viewer.windowSize.aspectRatio, clipPlanes(viewer).farPlane));
-        const double jump = largestJump(viewer.chunked.terrain, previous, current);
+        const double jump = largestJump(viewer.chunked.terrain, previous, current, gFrameWidth, gFrameHeight);
         rate = drawn;
         rate.jump = std::max(rate.jump, jump);
         previous = current;

@@ -2,6 +2,7 @@
 // single list's mesh, geometric errors against the drawn triangles, the walk's choice of nodes
 // for a view (each point of the map drawn once), skirts that close every crack between levels,
 // and the morph towards the parent's surface.
+#include "support/drawn_surface.h"
 #include "terrain/chunked_terrain.h"
 
 #include "terrain/normals.h"
@@ -833,68 +834,6 @@ TEST(Morph, FromTheNodesOwnSurfaceToItsParentsAcrossTheBand) {
     }
 }
 
-// The drawn height of a frame at each grid point it drew as a vertex, by node; and over any grid
-// point, through the drawn node's triangles.
-struct DrawnFrame {
-    ViewParameters view;
-    std::vector<std::pair<int, std::vector<float>>> nodes;   // node, its grid vertices' heights
-    std::vector<int> leafNode;
-};
-
-double drawnHeightAt(const ChunkedTerrain& terrain, const DrawnFrame& frame, int column, int row) {
-    const int quads = terrain.chunkQuads;
-    const int leaf = std::min(row / quads, terrain.levelRows[0] - 1) * terrain.levelColumns[0] +
-                     std::min(column / quads, terrain.levelColumns[0] - 1);
-    const int slot = frame.leafNode[size_t(leaf)];
-    if (slot < 0) return NAN;
-    const ChunkNode& node = terrain.nodes[size_t(frame.nodes[size_t(slot)].first)];
-    const std::vector<float>& heights = frame.nodes[size_t(slot)].second;
-    const ChunkIndexPattern& pattern = terrain.patterns[size_t(node.pattern)];
-    const int step = 1 << node.level;
-    const int i = std::min((column - node.firstColumn) / step, pattern.columns - 2);
-    const int j = std::min((row - node.firstRow) / step, pattern.rows - 2);
-    const int c0 = node.firstColumn + i * step, c1 = std::min(c0 + step, node.lastColumn);
-    const int r0 = node.firstRow + j * step, r1 = std::min(r0 + step, node.lastRow);
-    const double u = double(column - c0) / double(c1 - c0), v = double(row - r0) / double(r1 - r0);
-    auto at = [&](int a, int b) { return double(heights[size_t(b * pattern.columns + a)]); };
-    const double b = at(i, j), d = at(i + 1, j), a = at(i, j + 1), c = at(i + 1, j + 1);
-    return v >= u ? b + u * (c - a) + v * (a - b) : b + u * (d - b) + v * (c - d);
-}
-
-// The largest move in pixels of the drawn surface at the vertices of either frame, both frames
-// projected with the later one's camera.
-double largestJump(const ChunkedTerrain& terrain, const DrawnFrame& before, const DrawnFrame& after) {
-    const ViewParameters& view = after.view;
-    const Matrix4 matrix = multiplyMatrices(perspectiveMatrix(view.fieldOfViewY, view.aspect, view.nearPlane, view.farPlane),
-                                            lookAtMatrix(view.eyeX, view.eyeY, view.eyeZ, view.targetX, view.targetY,
-                                                         view.targetZ, view.upX, view.upY, view.upZ));
-    auto project = [&](double x, double y, double z, double& px, double& py) {
-        double clip[4];
-        for (int r = 0; r < 4; ++r) clip[r] = matrix.at(r, 0) * x + matrix.at(r, 1) * y + matrix.at(r, 2) * z + matrix.at(r, 3);
-        if (clip[3] <= view.nearPlane) return false;
-        px = clip[0] / clip[3] * 320.0;
-        py = clip[1] / clip[3] * 240.0;
-        return std::fabs(px) <= 320.0 && std::fabs(py) <= 240.0;
-    };
-    double largest = 0.0;
-    for (const DrawnFrame* frame : {&before, &after}) {
-        for (const auto& entry : frame->nodes) {
-            const ChunkNode& node = terrain.nodes[size_t(entry.first)];
-            for (int row : kept(node.firstRow, node.lastRow, node.level)) {
-                for (int column : kept(node.firstColumn, node.lastColumn, node.level)) {
-                    const double first = drawnHeightAt(terrain, before, column, row), second = drawnHeightAt(terrain, after, column, row);
-                    double ax = 0, ay = 0, bx = 0, by = 0;
-                    const double x = double(column) + terrain.left, z = double(terrain.top) - row;
-                    if (std::isnan(first) || std::isnan(second) || !project(x, first, z, ax, ay) || !project(x, second, z, bx, by))
-                        continue;
-                    largest = std::max(largest, std::hypot(ax - bx, ay - by));
-                }
-            }
-        }
-    }
-    return largest;
-}
-
 // Flying at the arrow keys' speed (a unit a frame) low across hills under a bound of 8 pixels,
 // every node built: morphed, no vertex moves by a pixel from one frame to the next; drawn at their
 // own surfaces, the hand-overs do (so the flight does change levels).
@@ -917,35 +856,26 @@ TEST(Morph, FlightAtArrowSpeedMovesNoVertexByAPixel) {
         return arrays[size_t(node)].get();
     };
     double largest[2] = {0.0, 0.0};   // morphed, unmorphed
-    DrawnFrame previous[2];
+    DrawnSurface previous[2];
     for (int frame = 0; frame < 200; ++frame) {
         ViewParameters view = lookingAt(-20, 48, 120 - frame, -20, 40, 100 - frame, 1000, 45);
         view.aspect = 640.0 / 480.0;
         const ChunkSelection selection = selectChunksForView(terrain, view, parameters, lookup);
-        DrawnFrame drawn[2];
-        for (int morphed = 0; morphed < 2; ++morphed) {
-            drawn[morphed].view = view;
-            drawn[morphed].leafNode.assign(terrain.nodes.size(), -1);
-        }
+        DrawnSurface drawn[2] = {emptyDrawnSurface(terrain, view), emptyDrawnSurface(terrain, view)};
         for (const ChunkDraw& draw : selection.draws) {
             morphChunk(terrain, draw.node, *draw.vertices, view.eyeX, view.eyeY, view.eyeZ, pixelsPerUnit, parameters.pixelError);
-            const ChunkNode& node = terrain.nodes[size_t(draw.node)];
             const ChunkIndexPattern& pattern = patternOf(terrain, draw.node);
             std::vector<float> morphedHeights, ownHeights;
             for (int k = 0; k < pattern.columns * pattern.rows; ++k) {
                 morphedHeights.push_back(chunkVertex(terrain, *draw.vertices, k).y);
                 ownHeights.push_back(draw.vertices->ownY[size_t(k)]);
             }
-            for (int morphed = 0; morphed < 2; ++morphed) {
-                const int slot = int(drawn[morphed].nodes.size());
-                drawn[morphed].nodes.emplace_back(draw.node, morphed == 0 ? morphedHeights : ownHeights);
-                for (int row = node.firstRow / 8; row <= (node.lastRow - 1) / 8; ++row)
-                    for (int column = node.firstColumn / 8; column <= (node.lastColumn - 1) / 8; ++column)
-                        drawn[morphed].leafNode[size_t(row * terrain.levelColumns[0] + column)] = slot;
-            }
+            addDrawnNode(terrain, drawn[0], draw.node, std::move(morphedHeights));
+            addDrawnNode(terrain, drawn[1], draw.node, std::move(ownHeights));
         }
         for (int morphed = 0; morphed < 2; ++morphed) {
-            if (frame > 0) largest[morphed] = std::max(largest[morphed], largestJump(terrain, previous[morphed], drawn[morphed]));
+            if (frame > 0)
+                largest[morphed] = std::max(largest[morphed], largestJump(terrain, previous[morphed], drawn[morphed], 640, 480));
             previous[morphed] = drawn[morphed];
         }
     }
