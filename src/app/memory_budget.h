@@ -42,14 +42,18 @@ constexpr uint64_t kTextureWorkingBytes = uint64_t(32) << 20;
 
 // A named map's texture page makers: their threads, each with its stack (8 MiB) and the malloc
 // arena the C library reserves for it (64 MiB), and the pages they make at once. The cache the
-// pages then fill (--texture-cache) and their textures in the driver grow with the flight,
-// within the cache's bound, and are not counted here.
+// pages then fill (--texture-cache) and their textures in the driver grow with the flight, and
+// are counted with the caches' bounds (SceneStillToMake::cacheBytes, pageTextureBytes).
 constexpr unsigned kTexturePageMakerThreads = 2;
 // Pages asked for and not yet handed back: a frame stores at most this many (a slow frame would
 // otherwise hold the makers back to a few pages a frame).
 constexpr unsigned kTexturePagesInFlight = 16;
 constexpr uint64_t kPageMakerAddressSpacePerThread = uint64_t(72) << 20;
 constexpr uint64_t kPageMakerResidentPerThread = uint64_t(4) << 20;
+
+// The driver's copies of the pages a cache of cacheBytes holds: a page's texture keeps its
+// three-byte texels as four (RGBA) and its mipmaps add a third, 16 / 9 of the cache's bytes.
+constexpr uint64_t pageTextureBytes(uint64_t cacheBytes) { return cacheBytes / 9 * 16 + 16; }
 
 // Bytes of whole-field normals per sample: three floats.
 constexpr uint64_t kWholeFieldNormalBytesPerSample = 12;

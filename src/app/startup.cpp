@@ -140,9 +140,10 @@ std::optional<int> startBeforeToolkit(Viewer& viewer, int argc, const char* cons
         SceneStillToMake toMake;
         if (viewer.settings.source == SceneSource::NamedHeightmap) {
             // Its chunks and texture pages are made as the view needs them, into caches that may still
-            // grow to their bounds.
+            // grow to their bounds, the pages with their textures in the driver.
             toMake.samples = uint64_t(viewer.heightField.width) * uint64_t(viewer.heightField.depth);
-            toMake.cacheBytes = uint64_t(viewer.chunked.cacheBytes) + uint64_t(viewer.chunked.pageCacheBytes);
+            toMake.cacheBytes = uint64_t(viewer.chunked.cacheBytes) + uint64_t(viewer.chunked.pageCacheBytes) +
+                                pageTextureBytes(viewer.chunked.pageCacheBytes);
             toMake.pageMakers = true;
         }
         fits = sceneFitsInMemory(sceneMemoryStillNeeded(rasteriserThreads(), toMake), currentMemoryLimits());

@@ -303,8 +303,9 @@ class SceneBeyondTheAddressSpace(viewer.ViewerTestCase):
         self.assertNotIn(TEXTURE_LINE, out)     # no scene set-up: no window was made
 
         # With room for what the run takes, and for the chunk and page caches (256 MiB each by
-        # default) to fill as a flight goes on, the check lets it through.
-        status, out, err = self.run_limited(app, needed + (384 << 20) + (512 << 20))
+        # default) and the pages' textures in the driver (16 / 9 of their cache) to fill as a
+        # flight goes on, the check lets it through.
+        status, out, err = self.run_limited(app, needed + (384 << 20) + (512 << 20) + (256 << 20) * 16 // 9)
         self.assertIn(TEXTURE_LINE, out, err)
         self.assertNotIn("out of memory", err.lower())
 
