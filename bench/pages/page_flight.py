@@ -6,7 +6,7 @@ then where the slow frames' time went, phase by phase, beside the median ones'. 
 speed, not a test.
 
     python3 bench/pages/page_flight.py --build-dir build [--map mirrored|mountains] [--speed 300] [--seconds 15]
-        [--env NAME=VALUE ...] [--log FILE]
+        [--env NAME=VALUE ...] [--viewer-args "ARGS"] [--log FILE]
 
 Frame times come from the viewer's TERRAIN_TEST_PAGE_LINES lines (a steady clock, microseconds;
 the format is in src/app/test_hooks.h). A frame is the time from its start to the next frame's
@@ -14,6 +14,7 @@ start: its own phases and the event loop's time before the next one."""
 
 import argparse
 import os
+import shlex
 import statistics
 import sys
 import time
@@ -45,6 +46,7 @@ def main():
     parser.add_argument("--speed", default="300")
     parser.add_argument("--seconds", type=float, default=15.0)
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the viewer's environment")
+    parser.add_argument("--viewer-args", default="", help="more of the viewer's options, e.g. \"--triangle-budget 40000\"")
     parser.add_argument("--log", help="where to keep the flight's page lines")
     options = parser.parse_args()
     viewer.BUILD_DIR = os.path.abspath(options.build_dir)
@@ -54,7 +56,7 @@ def main():
     server = viewer.XServer("xvfb")
     server.start()
     try:
-        app = viewer.Viewer(server, name="page-flight", args=["map.tga", "--speed", options.speed], env=env)
+        app = viewer.Viewer(server, name="page-flight", args=["map.tga", "--speed", options.speed] + shlex.split(options.viewer_args), env=env)
         if options.map == "mirrored":
             write_mirrored_map(app.path("map.tga"), os.path.join(app.workdir, "heightmap", "Four Big Mountains.tga"),
                                4096)
