@@ -133,6 +133,7 @@ ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& sce
     }
     TexturePageTextures& textures = *own->second;
     pages->beginFrame();
+    textures.beginFrame();
     markPhase(viewer, FramePhase::Draw);
     textures.dropEvicted(*pages);
     // Back in a window after another drew: the pages evicted meanwhile went to the other's list.

@@ -35,7 +35,8 @@ bool hasExtension(const char* name) {
 
 }  // namespace
 
-TexturePageTextures::TexturePageTextures(bool powerOfTwoOnly) {
+TexturePageTextures::TexturePageTextures(bool powerOfTwoOnly, int uploadsPerFrame)
+    : uploadsPerFrame(uploadsPerFrame), uploadsLeft(uploadsPerFrame) {
     int major = 1, minor = 0;
     contextVersion(major, minor);
     const bool anySize = major >= 2 || hasExtension("GL_ARB_texture_non_power_of_two");
@@ -72,12 +73,29 @@ PageTexture TexturePageTextures::textureFor(TexturePageCache& cache, const Textu
     const TexturePageLookup found = cache.lookup(node);
     if (!found.found) return result;
     auto texture = names.find(found.page);
-    if (texture == names.end()) texture = names.emplace(found.page, upload(*found.image)).first;
+    TexturePageKey page = found.page;
+    TexturePageImage image = found.image;
+    if (texture == names.end()) {
+        // The held pages from the one found up to the top, and which have their textures here.
+        line.clear();
+        const int topLevel = cache.topPageLevel();
+        for (TexturePageKey up = found.page; up.level <= topLevel; up = parentPage(up))
+            line.push_back(PageOnLine{cache.holds(up), names.count(up) != 0});
+        const PageToDraw choice = pageToDraw(line, uploadsLeft > 0);
+        if (choice.index < 0) return result;   // not so: the page found is held
+        for (int k = 0; k < choice.index; ++k) page = parentPage(page);
+        if (choice.index > 0) image = cache.lookup(page).image;   // a use of the page drawn
+        texture = names.find(page);
+        if (choice.upload) {
+            texture = names.emplace(page, upload(*image)).first;
+            --uploadsLeft;
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, texture->second);
     result.found = true;
     result.name = texture->second;
-    result.page = found.page;
-    result.transform = pageTextureTransform(found.page, side);
+    result.page = page;
+    result.transform = pageTextureTransform(page, side);
     return result;
 }
 

@@ -32,11 +32,17 @@ struct PageTexture {
 // that texel with the border texel beside it, which is the neighbouring page's own texel: both
 // sides of a shared edge show the same colours, as one whole texture would. Mipmap levels from
 // the second down see more than the one-texel border and may differ slightly across the edge.
+// Pages a frame uploads at most (textureFor): an upload with its mipmaps takes a third to a
+// half of a millisecond under llvmpipe, against a frame of three to four close to the ground, so
+// the pages made together are spread over the next frames, their nodes drawn meanwhile with the
+// nearest ancestor page already uploaded.
+constexpr int kPageUploadsPerFrame = 1;
+
 class TexturePageTextures {
 public:
     // Needs a current GL context; powerOfTwoOnly forces the padded textures (else chosen from the
     // context's version and extensions).
-    explicit TexturePageTextures(bool powerOfTwoOnly = false);
+    explicit TexturePageTextures(bool powerOfTwoOnly = false, int uploadsPerFrame = kPageUploadsPerFrame);
     ~TexturePageTextures();   // deletes every texture; the context must still be current
     TexturePageTextures(const TexturePageTextures&) = delete;
     TexturePageTextures& operator=(const TexturePageTextures&) = delete;
@@ -47,9 +53,14 @@ public:
     // into use after another one took the cache's evictions.
     void dropUnheld(const TexturePageCache& cache);
 
+    // Starts a frame's uploads: up to uploadsPerFrame from now on.
+    void beginFrame() { uploadsLeft = uploadsPerFrame; }
+
     // The texture to draw node with: the cache's lookup (the node's page, or its nearest made
     // ancestor; the node's page asked for when it is not made), uploaded now when it has no
-    // texture yet. Leaves the texture bound when found. Never waits for a page.
+    // texture yet and the frame may still upload; past that, the nearest made ancestor that has
+    // its texture (pageToDraw's rule, texture_page_cache.h). Leaves the texture bound when
+    // found. Never waits for a page.
     PageTexture textureFor(TexturePageCache& cache, const TexturePageKey& node);
 
     int textureSide() const { return side; }
@@ -60,6 +71,9 @@ private:
 
     int side = kTexturePageSide;
     GLint wrap = 0;
+    int uploadsPerFrame = kPageUploadsPerFrame;
+    int uploadsLeft = kPageUploadsPerFrame;
+    std::vector<PageOnLine> line;   // textureFor's, kept to spare an allocation per node
     std::map<TexturePageKey, GLuint> names;
 };
 
