@@ -70,9 +70,10 @@ void display(Viewer& viewer) {
     if (viewer.flight.active) loadFlightPerspective(viewer.windowSize.aspectRatio, planes);
     loadFrameView(view);
     if (viewer.flight.active) placeSunAndHaze(viewer);
+    markPhase(viewer, FramePhase::Camera);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
-    markPhase(viewer, FramePhase::Camera);
+    markPhase(viewer, FramePhase::Clear);
     drawTerrain(viewer, scene, view);
     if (viewer.settings.water) drawWater(viewer.water, viewer.waterPlacement, viewer.camera.eyeX, viewer.camera.eyeZ);
 

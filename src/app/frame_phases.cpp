@@ -5,8 +5,8 @@
 #include <cstdio>
 
 const char* const kFramePhaseNames[kFramePhaseCount] = {
-    "outside", "camera", "selection", "collect", "morph",    "evict", "lookup",
-    "upload",  "draw",   "exchange",  "endframe", "overlay", "swap",
+    "outside", "camera", "clear",    "selection", "collect", "morph", "evict",
+    "lookup",  "upload", "draw",     "exchange",  "endframe", "overlay", "swap",
 };
 
 void FramePhaseClock::startFrame(int64_t now) {

@@ -14,6 +14,7 @@
 enum class FramePhase {
     Outside,
     Camera,      // motion, water, frame rate, projection and view
+    Clear,       // glClear (under llvmpipe its time follows the last frame's triangles)
     Selection,   // the error bound (the triangle budget's bisection) and the selection walk
     Collect,     // the chunk builders' arrays taken in, this frame's asked for
     Morph,
