@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,11 @@ TexturePageTextures::TexturePageTextures(bool powerOfTwoOnly, int uploadsPerFram
 
 TexturePageTextures::~TexturePageTextures() {
     for (const auto& texture : names) glDeleteTextures(1, &texture.second);
+}
+
+void TexturePageTextures::beginFrame() {
+    uploadsLeft = framed ? uploadsPerFrame : std::numeric_limits<int>::max();
+    framed = true;
 }
 
 void TexturePageTextures::dropEvicted(TexturePageCache& cache) {

@@ -35,7 +35,8 @@ struct PageTexture {
 // Pages a frame uploads at most (textureFor): an upload with its mipmaps takes a third to a
 // half of a millisecond under llvmpipe, against a frame of three to four close to the ground, so
 // the pages made together are spread over the next frames, their nodes drawn meanwhile with the
-// nearest ancestor page already uploaded.
+// nearest ancestor page already uploaded. The first frame of a context is not rationed: it
+// follows a scene set-up, which holds the display far longer, and shows the held pages at once.
 constexpr int kPageUploadsPerFrame = 1;
 
 class TexturePageTextures {
@@ -53,8 +54,8 @@ public:
     // into use after another one took the cache's evictions.
     void dropUnheld(const TexturePageCache& cache);
 
-    // Starts a frame's uploads: up to uploadsPerFrame from now on.
-    void beginFrame() { uploadsLeft = uploadsPerFrame; }
+    // Starts a frame's uploads: up to uploadsPerFrame from now on, any number in the first frame.
+    void beginFrame();
 
     // The texture to draw node with: the cache's lookup (the node's page, or its nearest made
     // ancestor; the node's page asked for when it is not made), uploaded now when it has no
@@ -73,6 +74,7 @@ private:
     GLint wrap = 0;
     int uploadsPerFrame = kPageUploadsPerFrame;
     int uploadsLeft = kPageUploadsPerFrame;
+    bool framed = false;   // a frame has begun
     std::vector<PageOnLine> line;   // textureFor's, kept to spare an allocation per node
     std::map<TexturePageKey, GLuint> names;
 };
