@@ -20,13 +20,13 @@
 
 namespace {
 
-// With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
-// drawn and marks the first frame, once per process; otherwise does nothing.
 // Over a named map with the page lines on (test_hooks.h), the time since the last mark to phase.
 void markPhase(Viewer& viewer, FramePhase phase) {
     if (viewer.chunked.active && testPrintsPageLines()) viewer.chunked.phaseClock.mark(phase, steadyMicroseconds());
 }
 
+// With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
+// drawn and marks the first frame, once per process; otherwise does nothing.
 void markFirstFrameDrawn(FrameRate& rate) {
     if (rate.firstFrameMarked || !startupTimesEnabled()) return;
     rate.firstFrameMarked = true;

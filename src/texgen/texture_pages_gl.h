@@ -20,6 +20,13 @@ struct PageTexture {
     PageTextureTransform transform;
 };
 
+// Pages a frame uploads at most (textureFor): an upload with its mipmaps takes a third to a
+// half of a millisecond under llvmpipe, against a frame of three to four close to the ground, so
+// the pages made together are spread over the next frames, their nodes drawn meanwhile with the
+// nearest ancestor page already uploaded. The first frame of a context is not rationed: it
+// follows a scene set-up, which holds the display far longer, and shows the held pages at once.
+constexpr int kPageUploadsPerFrame = 1;
+
 // A page's texture: RGB, linear magnification, trilinear minification over mipmaps made by
 // halveTexels (the project's 2 x 2 box filter, not the GLU's, which would rescale a side of 258
 // to 256), clamped to the edge where the context has it (GL 1.2 and later; GL 1.1's clamp
@@ -32,13 +39,6 @@ struct PageTexture {
 // that texel with the border texel beside it, which is the neighbouring page's own texel: both
 // sides of a shared edge show the same colours, as one whole texture would. Mipmap levels from
 // the second down see more than the one-texel border and may differ slightly across the edge.
-// Pages a frame uploads at most (textureFor): an upload with its mipmaps takes a third to a
-// half of a millisecond under llvmpipe, against a frame of three to four close to the ground, so
-// the pages made together are spread over the next frames, their nodes drawn meanwhile with the
-// nearest ancestor page already uploaded. The first frame of a context is not rationed: it
-// follows a scene set-up, which holds the display far longer, and shows the held pages at once.
-constexpr int kPageUploadsPerFrame = 1;
-
 class TexturePageTextures {
 public:
     // Needs a current GL context; powerOfTwoOnly forces the padded textures (else chosen from the
