@@ -108,7 +108,7 @@ PageTexture TexturePageTextures::textureFor(TexturePageCache& cache, const Textu
 GLuint TexturePageTextures::upload(const std::vector<uint8_t>& page) {
     // The base level: the page itself, or the page in the corner of the padded square with its
     // last column and row repeated out to the edges.
-    std::vector<uint8_t> level;
+    std::vector<uint8_t>& level = paddedLevel;
     const uint8_t* base = page.data();
     if (side != kTexturePageSide) {
         level.resize(size_t(side) * size_t(side) * 3);
@@ -137,13 +137,15 @@ GLuint TexturePageTextures::upload(const std::vector<uint8_t>& page) {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     int width = side, height = side;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, base);
-    std::vector<uint8_t> above(base, base + size_t(width) * size_t(height) * 3), below;
+    // Each level halved from the one before, the base level read in place.
+    const uint8_t* above = base;
     for (int mipmap = 1; width > 1 || height > 1; ++mipmap) {
         const int halfWidth = std::max(1, width / 2), halfHeight = std::max(1, height / 2);
+        std::vector<uint8_t>& below = mipmapLevels[mipmap % 2];
         below.resize(size_t(halfWidth) * size_t(halfHeight) * 3);
-        halveTexels(above.data(), width, height, below.data());
+        halveTexels(above, width, height, below.data());
         glTexImage2D(GL_TEXTURE_2D, mipmap, GL_RGB8, halfWidth, halfHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, below.data());
-        above.swap(below);
+        above = below.data();
         width = halfWidth;
         height = halfHeight;
     }

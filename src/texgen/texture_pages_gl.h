@@ -76,6 +76,9 @@ private:
     int uploadsLeft = kPageUploadsPerFrame;
     bool framed = false;   // a frame has begun
     std::vector<PageOnLine> line;   // textureFor's, kept to spare an allocation per node
+    // upload's scratch levels, kept so that an upload maps no new memory on the drawing thread
+    std::vector<uint8_t> paddedLevel;
+    std::vector<uint8_t> mipmapLevels[2];
     std::map<TexturePageKey, GLuint> names;
 };
 
