@@ -3,6 +3,7 @@
 
 #include "app/display_switch.h"
 #include "app/flight_gl.h"
+#include "app/frame_phases.h"
 #include "app/test_hooks.h"
 #include "app/viewer.h"
 #include "timing/startup_times.h"
@@ -18,6 +19,11 @@
 #include <utility>
 
 namespace {
+
+// Over a named map with the page lines on (test_hooks.h), the time since the last mark to phase.
+void markPhase(Viewer& viewer, FramePhase phase) {
+    if (viewer.chunked.active && testPrintsPageLines()) viewer.chunked.phaseClock.mark(phase, steadyMicroseconds());
+}
 
 // With the start-up marks on (timing/startup_times.h), waits for the frame just swapped to be
 // drawn and marks the first frame, once per process; otherwise does nothing.
@@ -40,6 +46,8 @@ void display(Viewer& viewer) {
     const int window = viewer.displayModes.windowOnDisplay();
     if (window != 0 && glutGetWindow() != window) glutSetWindow(window);
     Scene& scene = viewer.scenes.sceneToDraw(glutGetWindow());
+    const bool pageLines = viewer.chunked.active && testPrintsPageLines();
+    if (pageLines) viewer.chunked.phaseClock.startFrame(steadyMicroseconds());
 
     // Updates.
     const double seconds = frameSeconds(viewer.frameRate, glutGet(GLUT_ELAPSED_TIME));
@@ -62,8 +70,10 @@ void display(Viewer& viewer) {
     if (viewer.flight.active) loadFlightPerspective(viewer.windowSize.aspectRatio, planes);
     loadFrameView(view);
     if (viewer.flight.active) placeSunAndHaze(viewer);
+    markPhase(viewer, FramePhase::Camera);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(1, 1, 1);
+    markPhase(viewer, FramePhase::Clear);
     drawTerrain(viewer, scene, view);
     if (viewer.settings.water) drawWater(viewer.water, viewer.waterPlacement, viewer.camera.eyeX, viewer.camera.eyeZ);
 
@@ -88,8 +98,21 @@ void display(Viewer& viewer) {
     glPopAttrib();
 
     saveQueuedScreenshot(viewer);   // F12 reads the frame just drawn, before the swap
+    markPhase(viewer, FramePhase::Overlay);
     glutSwapBuffers();
     markFirstFrameDrawn(viewer.frameRate);
+    if (pageLines) {
+        ChunkedTerrainState& chunked = viewer.chunked;
+        chunked.phaseClock.mark(FramePhase::Swap, steadyMicroseconds());
+        if (chunked.pageLineDue) {
+            const FramePhaseTimes& times = chunked.phaseClock.frame();
+            const PageDrawCounts& counts = chunked.lastFramePages;
+            std::printf("pages %d %d %d at %.3f ms triangles %lld%s\n", counts.exact, counts.ancestor,
+                        counts.wholeMap, double(times.startMicroseconds) / 1000.0,
+                        static_cast<long long>(chunked.lastFrame.triangles), framePhaseText(times).c_str());
+        }
+        chunked.pageLineDue = false;
+    }
     if (const int delay = testFrameDelayMs()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
@@ -111,10 +134,13 @@ ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& sce
     }
     TexturePageTextures& textures = *own->second;
     pages->beginFrame();
+    textures.beginFrame();
+    markPhase(viewer, FramePhase::Draw);
     textures.dropEvicted(*pages);
     // Back in a window after another drew: the pages evicted meanwhile went to the other's list.
     if (chunked.pageWindow != window) textures.dropUnheld(*pages);
     chunked.pageWindow = window;
+    markPhase(viewer, FramePhase::Evict);
 
     // Vertex texture coordinates are fractions of the map; the page transforms take samples.
     const double width = double(chunked.terrain.width), depth = double(chunked.terrain.depth);
@@ -123,7 +149,15 @@ ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& sce
     const ChunkTexturer texturer = [&](int node) {
         const TexturePageKey key = pageForNode(chunked.terrain.nodes[size_t(node)], chunked.terrain.chunkQuads,
                                                chunked.pageLayout);
+        markPhase(viewer, FramePhase::Draw);
+        const size_t uploaded = textures.textureCount();
         const PageTexture page = textures.textureFor(*pages, key);
+        if (textures.textureCount() != uploaded) {
+            markPhase(viewer, FramePhase::Upload);
+            if (testPrintsPageLines()) chunked.phaseClock.countUpload();
+        } else {
+            markPhase(viewer, FramePhase::Lookup);
+        }
         if (!page.found) {
             ++counts.wholeMap;
             glBindTexture(GL_TEXTURE_2D, scene.terrainTexture);
@@ -153,12 +187,12 @@ ChunkDrawStatistics drawChunkedTerrainWithPages(Viewer& viewer, const Scene& sce
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
     }
+    markPhase(viewer, FramePhase::Draw);
     // What was made is stored for the next frame, and this frame's requests are taken.
     if (chunked.pageMaker) chunked.pageMaker->exchange(*pages);
+    markPhase(viewer, FramePhase::Exchange);
     chunked.lastFramePages = counts;
-    if (testPrintsPageLines())
-        std::printf("pages %d %d %d at %d ms\n", counts.exact, counts.ancestor, counts.wholeMap,
-                    glutGet(GLUT_ELAPSED_TIME));
+    chunked.pageLineDue = true;
     return statistics;
 }
 
@@ -179,18 +213,25 @@ void drawTerrain(Viewer& viewer, const Scene& scene, const ViewParameters& view)
     // What the builders finished is drawn from this frame on; what is missing is asked for, and
     // its parent drawn meanwhile.
     ChunkCache& cache = *chunked.cache;
+    markPhase(viewer, FramePhase::Selection);
     cache.collectFinished();
+    markPhase(viewer, FramePhase::Collect);
     ChunkSelection selection =
         selectChunksForView(chunked.terrain, view, levelOfDetail, [&cache](int node) { return cache.find(node); });
+    markPhase(viewer, FramePhase::Selection);
     cache.request(selection.wanted);
+    markPhase(viewer, FramePhase::Collect);
     const double pixelsPerUnit = errorPixelsPerUnit(levelOfDetail);
     for (const ChunkDraw& draw : selection.draws) {
         morphChunk(chunked.terrain, draw.node, *draw.vertices, view.eyeX, view.eyeY, view.eyeZ, pixelsPerUnit,
                    chunked.errorBound);
     }
+    markPhase(viewer, FramePhase::Morph);
     chunked.lastFrame = drawChunkedTerrainWithPages(viewer, scene, selection);
+    markPhase(viewer, FramePhase::Draw);
     cache.endFrame();
     chunked.lastSelection = std::move(selection);
+    markPhase(viewer, FramePhase::EndFrame);
 }
 
 ClipPlanes clipPlanes(const Viewer& viewer) {

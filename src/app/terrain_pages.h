@@ -27,7 +27,7 @@ double texelPixels(int pageLevel, double distance, double pixelsPerUnit);
 // What a frame's nodes were drawn with.
 struct PageDrawCounts {
     int exact = 0;      // their own page
-    int ancestor = 0;   // a coarser page while theirs is being made or waits to be
+    int ancestor = 0;   // a coarser page while theirs is being made, waits to be, or waits for its upload
     int wholeMap = 0;   // the whole-map texture: no page of their line made yet
     bool operator==(const PageDrawCounts& other) const {
         return exact == other.exact && ancestor == other.ancestor && wholeMap == other.wholeMap;

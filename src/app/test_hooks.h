@@ -55,9 +55,13 @@ bool testUsesDefaultStartView();
 constexpr const char* kTestDefaultLightVariable = "TERRAIN_TEST_DEFAULT_LIGHT";
 bool testUsesDefaultLight();
 
-// TERRAIN_TEST_PAGE_LINES=1: every frame over a named map prints "pages E A W at T ms" on
-// standard output: how many of its nodes drew with their own texture page (E), with a coarser
-// page while theirs was being made (A), with the whole-map texture (W), and the toolkit's elapsed
-// time, so that a measure can follow the pages during a flight.
+// TERRAIN_TEST_PAGE_LINES=1: every frame over a named map prints, once it is swapped,
+// "pages E A W at T ms triangles N uploads U outside X camera X ... swap X" on standard output:
+// how many of its nodes drew with their own texture page (E), with a coarser page while theirs
+// was being made (A), with the whole-map texture (W); T, when the frame started, a steady clock's
+// milliseconds with three decimals (from an arbitrary origin); the terrain's triangles drawn, the
+// pages uploaded, and each phase's microseconds in the order of app/frame_phases.h (outside: the
+// time since the previous frame ended). So a measure can follow the pages during a flight and
+// tell where a slow frame's time went.
 constexpr const char* kTestPageLinesVariable = "TERRAIN_TEST_PAGE_LINES";
 bool testPrintsPageLines();

@@ -6,6 +6,7 @@
 #include "app/camera.h"
 #include "app/display_modes.h"
 #include "app/flight.h"
+#include "app/frame_phases.h"
 #include "app/frame_logic.h"
 #include "app/scene.h"
 #include "app/scene_settings.h"
@@ -59,6 +60,9 @@ struct ChunkedTerrainState {
     std::map<int, std::unique_ptr<TexturePageTextures>> pageTextures;   // by window
     int pageWindow = 0;                  // the window that drew pages last
     PageDrawCounts lastFramePages;       // what the latest frame's nodes were drawn with
+    // The page lines' figures (test_hooks.h): the frame's phases, and whether it drew with pages.
+    FramePhaseClock phaseClock;
+    bool pageLineDue = false;
 };
 
 // Flying over a named heightmap: the frame's clip planes follow the eye, the sun stays put in the

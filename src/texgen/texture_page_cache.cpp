@@ -15,6 +15,26 @@ bool asksFirst(const Request& a, const Request& b) {
 
 }  // namespace
 
+PageToDraw pageToDraw(const std::vector<PageOnLine>& line, bool uploadAllowed) {
+    PageToDraw choice;
+    int nearest = -1, coarsest = -1;
+    for (int k = 0; k < int(line.size()); ++k) {
+        if (!line[size_t(k)].held) continue;
+        if (nearest < 0) {
+            nearest = k;
+            if (line[size_t(k)].uploaded || uploadAllowed) break;
+        } else if (line[size_t(k)].uploaded) {
+            choice.index = k;
+            return choice;
+        }
+        coarsest = k;
+    }
+    if (nearest < 0) return choice;
+    choice.index = coarsest >= 0 ? coarsest : nearest;
+    choice.upload = !line[size_t(choice.index)].uploaded;
+    return choice;
+}
+
 bool TexturePageLookup::exact() const { return found && page == asked; }
 
 TexturePageCache::TexturePageCache(size_t byteBound, int topLevel) : bound(byteBound), topLevel(topLevel) {}

@@ -30,6 +30,23 @@ struct TexturePageLookup {
     TexturePageKey asked;     // the page asked for
 };
 
+// A page of a node's line (the node's own page and its ancestors) as a frame that rations its
+// uploads sees it: whether the cache holds it and whether it has a texture in the drawing context.
+struct PageOnLine {
+    bool held = false;
+    bool uploaded = false;
+};
+// Which page of the line, finest first, the node draws with, and whether it is uploaded first:
+// the nearest held page when it has its texture or the frame may still upload; else the nearest
+// held page that has one; else, none having one, the coarsest held page is uploaded all the
+// same, so that a node with a page made never goes without (it then stands in for the nodes
+// after it too). index -1: nothing of the line is held.
+struct PageToDraw {
+    int index = -1;
+    bool upload = false;
+};
+PageToDraw pageToDraw(const std::vector<PageOnLine>& line, bool uploadAllowed);
+
 class TexturePageCache {
 public:
     // byteBound: the most bytes of pages held; a page is evicted, least recently used first, to
@@ -66,6 +83,7 @@ public:
     size_t bytesHeld() const { return heldBytes; }
     size_t byteBound() const { return bound; }
     size_t pageCount() const { return pages.size(); }
+    int topPageLevel() const { return topLevel; }
 
 private:
     struct Held {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,8 @@ bool hasExtension(const char* name) {
 
 }  // namespace
 
-TexturePageTextures::TexturePageTextures(bool powerOfTwoOnly) {
+TexturePageTextures::TexturePageTextures(bool powerOfTwoOnly, int uploadsPerFrame)
+    : uploadsPerFrame(uploadsPerFrame), uploadsLeft(uploadsPerFrame) {
     int major = 1, minor = 0;
     contextVersion(major, minor);
     const bool anySize = major >= 2 || hasExtension("GL_ARB_texture_non_power_of_two");
@@ -45,6 +47,11 @@ TexturePageTextures::TexturePageTextures(bool powerOfTwoOnly) {
 
 TexturePageTextures::~TexturePageTextures() {
     for (const auto& texture : names) glDeleteTextures(1, &texture.second);
+}
+
+void TexturePageTextures::beginFrame() {
+    uploadsLeft = framed ? uploadsPerFrame : std::numeric_limits<int>::max();
+    framed = true;
 }
 
 void TexturePageTextures::dropEvicted(TexturePageCache& cache) {
@@ -72,19 +79,36 @@ PageTexture TexturePageTextures::textureFor(TexturePageCache& cache, const Textu
     const TexturePageLookup found = cache.lookup(node);
     if (!found.found) return result;
     auto texture = names.find(found.page);
-    if (texture == names.end()) texture = names.emplace(found.page, upload(*found.image)).first;
+    TexturePageKey page = found.page;
+    TexturePageImage image = found.image;
+    if (texture == names.end()) {
+        // The held pages from the one found up to the top, and which have their textures here.
+        line.clear();
+        const int topLevel = cache.topPageLevel();
+        for (TexturePageKey up = found.page; up.level <= topLevel; up = parentPage(up))
+            line.push_back(PageOnLine{cache.holds(up), names.count(up) != 0});
+        const PageToDraw choice = pageToDraw(line, uploadsLeft > 0);
+        if (choice.index < 0) return result;   // not so: the page found is held
+        for (int k = 0; k < choice.index; ++k) page = parentPage(page);
+        if (choice.index > 0) image = cache.lookup(page).image;   // a use of the page drawn
+        texture = names.find(page);
+        if (choice.upload) {
+            texture = names.emplace(page, upload(*image)).first;
+            --uploadsLeft;
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, texture->second);
     result.found = true;
     result.name = texture->second;
-    result.page = found.page;
-    result.transform = pageTextureTransform(found.page, side);
+    result.page = page;
+    result.transform = pageTextureTransform(page, side);
     return result;
 }
 
 GLuint TexturePageTextures::upload(const std::vector<uint8_t>& page) {
     // The base level: the page itself, or the page in the corner of the padded square with its
     // last column and row repeated out to the edges.
-    std::vector<uint8_t> level;
+    std::vector<uint8_t>& level = paddedLevel;
     const uint8_t* base = page.data();
     if (side != kTexturePageSide) {
         level.resize(size_t(side) * size_t(side) * 3);
@@ -113,13 +137,15 @@ GLuint TexturePageTextures::upload(const std::vector<uint8_t>& page) {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     int width = side, height = side;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, base);
-    std::vector<uint8_t> above(base, base + size_t(width) * size_t(height) * 3), below;
+    // Each level halved from the one before, the base level read in place.
+    const uint8_t* above = base;
     for (int mipmap = 1; width > 1 || height > 1; ++mipmap) {
         const int halfWidth = std::max(1, width / 2), halfHeight = std::max(1, height / 2);
+        std::vector<uint8_t>& below = mipmapLevels[mipmap % 2];
         below.resize(size_t(halfWidth) * size_t(halfHeight) * 3);
-        halveTexels(above.data(), width, height, below.data());
+        halveTexels(above, width, height, below.data());
         glTexImage2D(GL_TEXTURE_2D, mipmap, GL_RGB8, halfWidth, halfHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, below.data());
-        above.swap(below);
+        above = below.data();
         width = halfWidth;
         height = halfHeight;
     }

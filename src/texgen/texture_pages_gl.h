@@ -20,6 +20,13 @@ struct PageTexture {
     PageTextureTransform transform;
 };
 
+// Pages a frame uploads at most (textureFor): an upload with its mipmaps takes a third to a
+// half of a millisecond under llvmpipe, against a frame of three to four close to the ground, so
+// the pages made together are spread over the next frames, their nodes drawn meanwhile with the
+// nearest ancestor page already uploaded. The first frame of a context is not rationed: it
+// follows a scene set-up, which holds the display far longer, and shows the held pages at once.
+constexpr int kPageUploadsPerFrame = 1;
+
 // A page's texture: RGB, linear magnification, trilinear minification over mipmaps made by
 // halveTexels (the project's 2 x 2 box filter, not the GLU's, which would rescale a side of 258
 // to 256), clamped to the edge where the context has it (GL 1.2 and later; GL 1.1's clamp
@@ -36,7 +43,7 @@ class TexturePageTextures {
 public:
     // Needs a current GL context; powerOfTwoOnly forces the padded textures (else chosen from the
     // context's version and extensions).
-    explicit TexturePageTextures(bool powerOfTwoOnly = false);
+    explicit TexturePageTextures(bool powerOfTwoOnly = false, int uploadsPerFrame = kPageUploadsPerFrame);
     ~TexturePageTextures();   // deletes every texture; the context must still be current
     TexturePageTextures(const TexturePageTextures&) = delete;
     TexturePageTextures& operator=(const TexturePageTextures&) = delete;
@@ -47,9 +54,14 @@ public:
     // into use after another one took the cache's evictions.
     void dropUnheld(const TexturePageCache& cache);
 
+    // Starts a frame's uploads: up to uploadsPerFrame from now on, any number in the first frame.
+    void beginFrame();
+
     // The texture to draw node with: the cache's lookup (the node's page, or its nearest made
     // ancestor; the node's page asked for when it is not made), uploaded now when it has no
-    // texture yet. Leaves the texture bound when found. Never waits for a page.
+    // texture yet and the frame may still upload; past that, the nearest made ancestor that has
+    // its texture (pageToDraw's rule, texture_page_cache.h). Leaves the texture bound when
+    // found. Never waits for a page.
     PageTexture textureFor(TexturePageCache& cache, const TexturePageKey& node);
 
     int textureSide() const { return side; }
@@ -60,6 +72,13 @@ private:
 
     int side = kTexturePageSide;
     GLint wrap = 0;
+    int uploadsPerFrame = kPageUploadsPerFrame;
+    int uploadsLeft = kPageUploadsPerFrame;
+    bool framed = false;   // a frame has begun
+    std::vector<PageOnLine> line;   // textureFor's, kept to spare an allocation per node
+    // upload's scratch levels, kept so that an upload maps no new memory on the drawing thread
+    std::vector<uint8_t> paddedLevel;
+    std::vector<uint8_t> mipmapLevels[2];
     std::map<TexturePageKey, GLuint> names;
 };
 

@@ -145,6 +145,31 @@ TEST(TexturePageCache, EvictsTheLeastRecentlyUsedAndKeepsNothingOverTheBound) {
     EXPECT_FALSE(tiny.lookup({0, 0, 0}).found);
 }
 
+// A line's pages finest first: H held with its texture, h held without, - not held.
+TEST(PageToDraw, DefersUploadsPastTheFramesRationToTheNearestUploadedAncestor) {
+    struct Case {
+        const char* line;
+        bool uploadAllowed;
+        int index;
+        bool upload;
+    };
+    const Case cases[] = {
+        {"", true, -1, false},      {"---", false, -1, false},  // nothing made: no page
+        {"H--", false, 0, false},   {"-Hh", false, 1, false},   // the nearest held, uploaded
+        {"h-H", true, 0, true},     {"--hH", true, 2, true},    // the nearest, uploaded now
+        {"h-hH", false, 3, false},  {"-hHH", false, 2, false},  // past the ration: nearest uploaded
+        {"h", false, 0, true},      {"hh-h", false, 3, true},   // none uploaded: the coarsest
+        {"hhH-h", false, 2, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<PageOnLine> line;
+        for (const char* at = c.line; *at != '\0'; ++at) line.push_back(PageOnLine{*at != '-', *at == 'H'});
+        const PageToDraw choice = pageToDraw(line, c.uploadAllowed);
+        EXPECT_EQ(choice.index, c.index) << c.line << (c.uploadAllowed ? " may upload" : " may not");
+        EXPECT_EQ(choice.upload, c.upload) << c.line << (c.uploadAllowed ? " may upload" : " may not");
+    }
+}
+
 TEST(TexturePageMaker, MakesTheRequestedPagesWithoutHoldingUpTheFrame) {
     TerrainTextureGenerator generator;
     test_support::addViewerLikeLayers(generator, 16, 16);

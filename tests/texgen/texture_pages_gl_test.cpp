@@ -196,4 +196,38 @@ TEST_F(TexturePagesGl, EvictedPagesLoseTheirTextures) {
     EXPECT_EQ(textures.textureCount(), 1u);
 }
 
+// Pages made together are uploaded over several frames: past a frame's ration a node draws with
+// its nearest ancestor that has its texture, and with its own page in a later frame. A context's
+// first frame has no ration.
+TEST_F(TexturePagesGl, UploadsBeyondAFramesRationWaitForTheNextFrames) {
+    TexturePageCache cache(kDefaultTextureCacheBytes, texturePageLayout(128, 64).topLevel);
+    for (const TexturePageKey& key : {TexturePageKey{1, 0, 0}, TexturePageKey{0, 0, 0}, TexturePageKey{0, 1, 0}})
+        cache.store(key, made(key));
+    TexturePageTextures fresh(false, 1);
+    fresh.beginFrame();
+    for (const TexturePageKey& key : {TexturePageKey{0, 0, 0}, TexturePageKey{0, 1, 0}})
+        EXPECT_EQ(fresh.textureFor(cache, key).page, key) << "the first frame uploads all it draws";
+
+    TexturePageTextures textures(false, 1);
+    textures.beginFrame();
+    textures.beginFrame();
+    // The frame's one upload: the parent.
+    EXPECT_EQ(textures.textureFor(cache, {1, 0, 0}).page.level, 1);
+    const PageTexture waiting = textures.textureFor(cache, {0, 0, 0});
+    EXPECT_EQ(waiting.page.level, 1) << "past the ration: the parent already uploaded";
+    EXPECT_EQ(textures.textureCount(), 1u);
+
+    textures.beginFrame();
+    const PageTexture own = textures.textureFor(cache, {0, 0, 0});
+    EXPECT_EQ(own.page.level, 0);
+    EXPECT_NE(own.name, waiting.name);
+    EXPECT_EQ(textures.textureFor(cache, {0, 1, 0}).page.level, 1);
+    EXPECT_EQ(textures.textureFor(cache, {0, 0, 0}).name, own.name) << "an uploaded page needs no ration";
+    EXPECT_EQ(textures.textureCount(), 2u);
+
+    textures.beginFrame();
+    EXPECT_EQ(textures.textureFor(cache, {0, 1, 0}).page.level, 0);
+    EXPECT_EQ(textures.textureCount(), 3u);
+}
+
 }  // namespace
