@@ -29,6 +29,15 @@ std::string textureSizeProblem(int width, int height, int maxTextureSize) {
     return text;
 }
 
+void pushTightRgbUnpack() {
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+}
+
 bool uploadRgbTexture(GLuint textureName, int width, int height, const uint8_t* pixels) {
     if (!fitsTexture(width, height)) return false;
     glBindTexture(GL_TEXTURE_2D, textureName);
@@ -36,12 +45,7 @@ bool uploadRgbTexture(GLuint textureName, int width, int height, const uint8_t* 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // Rows of 3 x width bytes with no padding, which the default alignment of 4 does not describe
     // unless the width is a multiple of 4.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    pushTightRgbUnpack();
     glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels);
     glPopClientAttrib();
     return true;

@@ -11,6 +11,11 @@
 // "Error:" line that refuses it. Plain code: the limit is passed in.
 std::string textureSizeProblem(int width, int height, int maxTextureSize);
 
+// Pushes the client pixel-store state and sets the unpack state for rows of exactly 3 x width
+// bytes: alignment 1, no row length, skips or byte swapping. glPopClientAttrib restores the
+// caller's state. Needs a current GL context.
+void pushTightRgbUnpack();
+
 // Binds textureName to GL_TEXTURE_2D, sets linear magnification and minification (no mipmaps,
 // wrap modes left at their defaults) and uploads width x height pixels of R, G, B bytes as level 0,
 // three components, no border. Rows are exactly 3 x width bytes, the first row the one at t = 0;

@@ -1,6 +1,8 @@
 // Page textures: upload with the project's mipmaps, deletion on eviction, the texture matrix.
 #include "texgen/texture_pages_gl.h"
 
+#include "image/texture_upload.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -129,12 +131,7 @@ GLuint TexturePageTextures::upload(const std::vector<uint8_t>& page) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    pushTightRgbUnpack();
     int width = side, height = side;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, base);
     // Each level halved from the one before, the base level read in place.
